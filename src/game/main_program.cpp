@@ -1,0 +1,131 @@
+#include "game/main_program.hpp"
+
+#include <cmath>
+
+#include "game/number_entry.hpp"
+#include "game/read_answer.hpp"
+#include "screens/board.hpp"
+#include "screens/title.hpp"
+
+namespace tavrin::game {
+namespace {
+
+constexpr float kLastRound = 10;
+constexpr float kLevelDigits = 2;
+constexpr float kLevelRow = 17;
+constexpr float kLevelCol = 21;
+constexpr float kTopLevel = 10;
+constexpr float kGuessDigits = 3;
+constexpr float kGuessRow = 13;
+constexpr float kGuessCol = 26;
+
+}  // namespace
+
+void MainProgram::Run(float time_of_day) {
+  console_.SetCursorVisible(false);
+  random_.SeedRandom(static_cast<double>(time_of_day));
+  store_.LoadHighScore(state_);
+  screens::ShowTitle(console_, state_, store_);
+  do {
+    PlayGame();
+  } while (WantsAnotherGame());
+  SayFarewell();
+}
+
+void MainProgram::PlayGame() {
+  screens::DrawBoard(console_);
+  ResetGame(state_);
+  screens::UpdatePanel(console_, state_);
+  while (!PlayRound()) {
+  }
+  EndGame();
+}
+
+bool MainProgram::PlayRound() {
+  state_.RoundNo = state_.RoundNo + 1;
+  state_.TryNo = 1;
+  screens::UpdatePanel(console_, state_);
+  WriteLine(18, 8, "Choose from 1 to 10");
+  WriteLine(17, 8, "Enter level:");
+  state_.Level = ReadLevel();
+  WriteLine(17, 8, console::Repeated(19, ' '));
+  WriteLine(18, 8, console::Repeated(20, ' '));
+  state_.MaxTry = std::floor(state_.Level / 2) + 6;
+  state_.Range = state_.Level * 50;
+  screens::UpdatePanel(console_, state_);
+  PickNumber(state_, random_);
+
+  for (;;) {
+    float col = kGuessCol;
+    state_.LastGuess = GetNumber(console_, kGuessDigits, col, kGuessRow, state_.Range);
+    if (state_.LastGuess == QuitMarker) return true;
+    if (state_.LastGuess < state_.Secret) {
+      state_.Message = "Too low <<<";
+    } else if (state_.LastGuess > state_.Secret) {
+      state_.Message = "Too High >>>";
+    } else {
+      state_.Message = "Right on ===";
+    }
+    if (state_.LastGuess == state_.Secret) {
+      state_.Score = (state_.MaxTry - state_.TryNo + 1) * state_.Level + state_.Score;
+      return state_.RoundNo == kLastRound;
+    }
+    if (state_.TryNo == state_.MaxTry) {
+      state_.Message = "Sorry, too many guesses!";
+      return state_.RoundNo == kLastRound;
+    }
+    state_.TryNo = state_.TryNo + 1;
+    screens::UpdatePanel(console_, state_);
+  }
+}
+
+// Q does not leave the level entry: it beeps and asks again, the prompt kept.
+float MainProgram::ReadLevel() {
+  for (;;) {
+    float col = kLevelCol;
+    const float level = GetNumber(console_, kLevelDigits, col, kLevelRow, kTopLevel);
+    if (level != QuitMarker) return level;
+    console_.Beep();
+  }
+}
+
+void MainProgram::EndGame() {
+  screens::UpdatePanel(console_, state_);
+  console_.MoveCursor(17, 8);
+  console_.PutText("Final score: ");
+  console_.PutNumber(state_.Score);
+  console_.PutLine("");
+  console_.MoveCursor(19, 8);
+  if (state_.Score > state_.HiScore) {
+    console_.PutText("You set a new high score of");
+    console_.PutNumber(state_.Score);
+    console_.PutLine("");
+    state_.HiScore = state_.Score;
+    store_.SaveHighScore(state_);
+  } else {
+    console_.PutText("Sorry, you missed the high score by");
+    console_.PutNumber(state_.HiScore - state_.Score);
+    console_.PutLine("points.");
+  }
+  WriteLine(21, 8, "Want to play again? <y/N>");
+}
+
+bool MainProgram::WantsAnotherGame() {
+  for (;;) {
+    const console::Text answer = ReadAnswer(console_);
+    if (answer == "Y") return true;
+    if (answer == "N") return false;
+  }
+}
+
+void MainProgram::SayFarewell() {
+  WriteLine(21, 8, console::Repeated(27, ' '));
+  WriteLine(21, 8, "Thank-you for playing Tavrin  v2.20");
+}
+
+void MainProgram::WriteLine(int row, int col, const console::Text& text) {
+  console_.MoveCursor(row, col);
+  console_.PutLine(text);
+}
+
+}  // namespace tavrin::game

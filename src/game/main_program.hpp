@@ -1,0 +1,41 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "game/game_state.hpp"
+#include "game/random_source.hpp"
+#include "store/high_score_store.hpp"
+
+namespace tavrin::game {
+
+// The spine of the program: start-up, games of ten rounds until the player
+// declines another, and the farewell. Owns the game's values and the random
+// source for the life of the process.
+class MainProgram {
+ public:
+  MainProgram(console::Console& console, store::HighScoreStore& store)
+      : console_(console), store_(store) {}
+
+  // Plays from the title screen to the farewell line. `time_of_day` seeds the
+  // random source.
+  void Run(float time_of_day);
+
+  const GameState& State() const { return state_; }
+
+ private:
+  void PlayGame();
+  // Returns true when the round ended the game.
+  bool PlayRound();
+  float ReadLevel();
+  void EndGame();
+  bool WantsAnotherGame();
+  void SayFarewell();
+
+  void WriteLine(int row, int col, const console::Text& text);
+
+  console::Console& console_;
+  store::HighScoreStore& store_;
+  GameState state_;
+  RandomSource random_;
+};
+
+}  // namespace tavrin::game

@@ -1,0 +1,62 @@
+#include "game/number_entry.hpp"
+
+#include <cmath>
+
+#include "console/number_text.hpp"
+#include "game/game_state.hpp"
+
+namespace tavrin::game {
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+
+int ScreenCoordinate(float value) {
+  return static_cast<int>(std::lround(value));
+}
+
+}  // namespace
+
+float GetNumber(console::Console& console, float MaxLen, float& Col, float Row,
+                const float& MaxValue) {
+  console::Text Entry;
+  float Count = 0;
+  float Result = 0;
+  console.MoveCursor(ScreenCoordinate(Row), ScreenCoordinate(Col));
+  console.SetCursorVisible(true);
+  for (;;) {
+    const console::Text Key = console.ReadKey();
+    const int code = console::FirstCode(Key);
+    if (code == kEnter) {
+      const double Value = console::ParseNumber(Entry);
+      if (Value >= 1 && Value <= MaxValue) {
+        Result = static_cast<float>(Value);
+        break;
+      }
+      console.Beep();
+    } else if (code == kBackspace) {
+      if (Count == 0) continue;
+      Col -= 1;
+      console.MoveCursor(ScreenCoordinate(Row), ScreenCoordinate(Col));
+      console.PutText(" ");
+      Count -= 1;
+      console.MoveCursor(ScreenCoordinate(Row), ScreenCoordinate(Col));
+      console.SetCursorVisible(true);
+      Entry.pop_back();
+    } else if (Key == "Q" || Key == "q") {
+      Result = QuitMarker;
+      break;
+    } else if (Key < "0" || Key > "9" || Count == MaxLen) {
+      continue;
+    } else {
+      console.PutText(Key);
+      Entry += Key;
+      Count += 1;
+      Col += 1;
+    }
+  }
+  console.SetCursorVisible(false);
+  return Result;
+}
+
+}  // namespace tavrin::game

@@ -1,0 +1,34 @@
+#include "game/random_source.hpp"
+
+#include <bit>
+#include <cmath>
+
+namespace tavrin::game {
+namespace {
+
+constexpr std::uint32_t kModulus = 1u << 24;
+constexpr std::uint32_t kMultiplier = 0xFD43FD;
+constexpr std::uint32_t kIncrement = 0xC39EC3;
+
+}  // namespace
+
+void RandomSource::SeedRandom(double seed) {
+  const auto bits = std::bit_cast<std::uint64_t>(seed);
+  const auto high_word = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
+  const auto next_word = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
+  const std::uint32_t mixed = high_word ^ next_word;
+  state_ = (mixed << 8) | (state_ & 0xFF);
+}
+
+float RandomSource::NextRandom() {
+  const std::uint64_t product = std::uint64_t{state_} * kMultiplier + kIncrement;
+  state_ = static_cast<std::uint32_t>(product % kModulus);
+  return static_cast<float>(state_) / static_cast<float>(kModulus);
+}
+
+void PickNumber(GameState& state, RandomSource& random) {
+  const double u = random.NextRandom();
+  state.Secret = static_cast<float>(std::floor(u * state.Range + 1.0));
+}
+
+}  // namespace tavrin::game

@@ -1,0 +1,106 @@
+#include "screens/board.hpp"
+
+#include "console/number_text.hpp"
+
+namespace tavrin::screens {
+namespace {
+
+// Line-drawing characters of code page 437.
+constexpr char kVertical = static_cast<char>(179);
+constexpr char kTeeLeft = static_cast<char>(180);
+constexpr char kTopRight = static_cast<char>(191);
+constexpr char kBottomLeft = static_cast<char>(192);
+constexpr char kTeeRight = static_cast<char>(195);
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kBottomRight = static_cast<char>(217);
+constexpr char kTopLeft = static_cast<char>(218);
+
+constexpr int kLeftBoxCol = 7;
+constexpr int kLeftBoxRun = 22;
+constexpr int kRightBoxCol = 50;
+constexpr int kRightBoxRun = 20;
+constexpr int kLeftBarCol = 30;
+constexpr int kRightBarCol = 71;
+
+void WriteAt(console::Console& console, int row, int col, const console::Text& text) {
+  console.MoveCursor(row, col);
+  console.PutLine(text);
+}
+
+console::Text BoxLine(char first, int run, char last) {
+  return first + console::Repeated(run, kHorizontal) + last;
+}
+
+struct Label {
+  int row;
+  int col;
+  const char* text;
+};
+
+constexpr Label kLabels[] = {
+    {3, 8, "Hi-score:"},    {5, 8, "Your score:"},    {7, 8, "Last guess:"},
+    {3, 51, "Game #"},      {5, 51, "Try #"},         {7, 51, "Current level:"},
+    {9, 51, "Range: 1 to"}, {11, 51, "Maximum try:"}, {13, 8, "Enter your guess:"},
+};
+
+struct Field {
+  int row;
+  int col;
+  int width;
+  float game::GameState::*value;
+};
+
+constexpr Field kFields[] = {
+    {3, 18, 6, &game::GameState::HiScore},   {5, 20, 6, &game::GameState::Score},
+    {7, 20, 4, &game::GameState::LastGuess}, {3, 57, 2, &game::GameState::RoundNo},
+    {5, 56, 3, &game::GameState::TryNo},     {7, 66, 3, &game::GameState::Level},
+    {9, 63, 4, &game::GameState::Range},     {11, 64, 3, &game::GameState::MaxTry},
+};
+
+constexpr int kGuessRow = 13;
+constexpr int kGuessCol = 26;
+constexpr int kGuessWidth = 4;
+constexpr int kMessageRow = 8;
+constexpr int kMessageCol = 8;
+constexpr int kMessageWidth = 19;
+
+}  // namespace
+
+void DrawBoard(console::Console& console) {
+  console.ClearScreen();
+  for (const Label& label : kLabels) WriteAt(console, label.row, label.col, label.text);
+
+  WriteAt(console, 2, kLeftBoxCol, BoxLine(kTopLeft, kLeftBoxRun, kTopRight));
+  WriteAt(console, 4, kLeftBoxCol, BoxLine(kTeeRight, kLeftBoxRun, kTeeLeft));
+  WriteAt(console, 6, kLeftBoxCol, BoxLine(kTeeRight, kLeftBoxRun, kTeeLeft));
+  WriteAt(console, 9, kLeftBoxCol, BoxLine(kBottomLeft, kLeftBoxRun, kBottomRight));
+  for (int row : {3, 5, 7, 8}) {
+    WriteAt(console, row, kLeftBoxCol, console::Text(1, kVertical));
+    WriteAt(console, row, kLeftBarCol, console::Text(1, kVertical));
+  }
+
+  WriteAt(console, 2, kRightBoxCol, BoxLine(kTopLeft, kRightBoxRun, kTopRight));
+  for (int row : {4, 6, 8, 10}) {
+    WriteAt(console, row, kRightBoxCol, BoxLine(kTeeRight, kRightBoxRun, kTeeLeft));
+  }
+  WriteAt(console, 12, kRightBoxCol, BoxLine(kBottomLeft, kRightBoxRun, kBottomRight));
+  for (int row = 3; row <= 11; row += 2) {
+    WriteAt(console, row, kRightBoxCol, console::Text(1, kVertical));
+    WriteAt(console, row, kRightBarCol, console::Text(1, kVertical));
+  }
+
+  WriteAt(console, 4, 37, "TAVRIN");
+  WriteAt(console, 5, 38, "v2.20");
+}
+
+void UpdatePanel(console::Console& console, const game::GameState& state) {
+  for (const Field& field : kFields) {
+    WriteAt(console, field.row, field.col, console::Repeated(field.width, ' '));
+    WriteAt(console, field.row, field.col, console::FieldText(state.*field.value));
+  }
+  WriteAt(console, kGuessRow, kGuessCol, console::Repeated(kGuessWidth, ' '));
+  WriteAt(console, kMessageRow, kMessageCol, console::Repeated(kMessageWidth, ' '));
+  WriteAt(console, kMessageRow, kMessageCol, state.Message);
+}
+
+}  // namespace tavrin::screens

@@ -1,0 +1,35 @@
+#include "console/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/console_error.hpp"
+
+namespace tavrin::console {
+namespace {
+
+TEST(Text, UpperCasingTouchesOnlyLowerCaseAscii) {
+  EXPECT_EQ(UpperCase("q"), "Q");
+  EXPECT_EQ(UpperCase("1"), "1");
+  EXPECT_EQ(UpperCase(CharacterOf(130)), CharacterOf(130));
+  EXPECT_EQ(UpperCase("az{`"), "AZ{`");
+}
+
+TEST(Text, ComparesOnUnsignedCodes) {
+  EXPECT_TRUE(Text("5") >= "0" && Text("5") <= "9");
+  EXPECT_TRUE(CharacterOf(0) < "0");
+  EXPECT_TRUE(Text(":") > "9");
+  EXPECT_TRUE(CharacterOf(200) > "9");
+  EXPECT_TRUE(Text() < "0");
+}
+
+TEST(Text, RefusesWhatIsOutOfBounds) {
+  EXPECT_THROW(FirstCode(""), ConsoleError);
+  EXPECT_THROW(CharacterOf(256), ConsoleError);
+  EXPECT_THROW(Repeated(-1, ' '), ConsoleError);
+  EXPECT_THROW(Joined(Text(kMaxTextLength, 'a'), "b"), ConsoleError);
+  EXPECT_EQ(FirstCode(CharacterOf(255)), 255);
+  EXPECT_EQ(Repeated(0, ' '), "");
+}
+
+}  // namespace
+}  // namespace tavrin::console
