@@ -1,0 +1,1 @@
+#include "store/high_score_store.hpp"
