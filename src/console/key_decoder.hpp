@@ -1,16 +1,19 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
-#include <string>
+
+#include "console/screen.hpp"
 
 namespace tavrin::console {
 
 // One key press: a character (code 1-255, or 0 for the NUL key itself) or, when
 // `code` is 0 and `scan` is not, a key without a character and its PC scan code.
+// A character that code page 437 cannot show is code 0 with scan 0.
 struct Key {
   unsigned char code = 0;
   unsigned char scan = 0;
@@ -22,8 +25,14 @@ struct Key {
 // the rest of a sequence.
 class KeyDecoder {
  public:
-  // How long a lone ESC waits for the byte that would make it a sequence.
+  // How long held bytes wait for the rest of their sequence. A terminal writes
+  // a sequence in one go, so its bytes nearly always arrive in the same read;
+  // the wait only bridges a sequence split by a multiplexer or a network link.
+  // 50 ms covers those with room to spare and stays well under the tenth of a
+  // second at which a lone Esc starts to feel slow.
   static constexpr std::chrono::milliseconds kEscapeTimeout{50};
+  // No key sequence comes near this; a longer one is skipped to its end.
+  static constexpr std::size_t kMaxSequenceLength = 32;
 
   explicit KeyDecoder(bool utf8);
 
@@ -34,9 +43,28 @@ class KeyDecoder {
   // No byte followed within kEscapeTimeout: settle what is held.
   void Expire(std::deque<Key>& out);
 
+  // The terminal has been asked where its cursor stands (ESC [ 6 n). Until the
+  // reply arrives, the first CSI row;col R is taken as that reply rather than
+  // discarded as a key (some terminals send the same bytes for Shift+F3). Keys
+  // typed meanwhile still come out of Feed in order.
+  void ExpectCursorReport();
+  // The reply did not come in time; a late one is discarded like any key.
+  void StopExpectingCursorReport();
+  // The reply, once it has arrived; given once.
+  std::optional<Position> TakeCursorReport();
+
  private:
+  void Take(unsigned char byte, std::deque<Key>& out);
+  bool SkipsOver(unsigned char byte);
+  void Settle(std::deque<Key>& out);
+  void Drop(std::size_t count);
+
   bool utf8_;
-  std::string held_;
+  std::array<unsigned char, kMaxSequenceLength> held_{};
+  std::size_t held_size_ = 0;
+  bool skipping_ = false;  // passing over an overlong sequence up to its final byte
+  bool expecting_report_ = false;
+  std::optional<Position> report_;
 };
 
 }  // namespace tavrin::console

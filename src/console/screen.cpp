@@ -23,7 +23,9 @@ void Screen::MoveCursor(int row, int col) {
   cursor_ = {row, col};
 }
 
-void Screen::SetCursorVisible(bool visible) { visible_ = visible; }
+void Screen::SetCursorVisible(bool visible) {
+  visible_ = visible;
+}
 
 void Screen::ClearScreen() {
   for (Row& row : rows_) row.fill(Cell_{' ', true});
@@ -31,20 +33,30 @@ void Screen::ClearScreen() {
   ++clears_;
 }
 
-void Screen::PutText(const Text& text) { WriteItem(text); }
+void Screen::PutText(const Text& text) {
+  WriteItem(text);
+}
 
 void Screen::PutLine(const Text& text) {
   WriteItem(text);
   LineEnd();
 }
 
-void Screen::PutNumber(float value) { WriteItem(NumberText(value) + ' '); }
+void Screen::PutNumber(float value) {
+  WriteItem(NumberText(value) + ' ');
+}
 
-void Screen::Beep() { ++beeps_; }
+void Screen::Beep() {
+  ++beeps_;
+}
 
-unsigned char Screen::Cell(int row, int col) const { return At(row, col).code; }
+unsigned char Screen::Cell(int row, int col) const {
+  return At(row, col).code;
+}
 
-bool Screen::IsWritten(int row, int col) const { return At(row, col).written; }
+bool Screen::IsWritten(int row, int col) const {
+  return At(row, col).written;
+}
 
 Text Screen::RowText(int row) const {
   Text text;

@@ -77,8 +77,8 @@ TEST(ScreenLineEnd, ScrollsOnlyFromTheLastTwoRows) {
     Position after;
     bool scrolls;
   };
-  for (const Case& c : {Case{1, {2, 1}, false}, Case{23, {24, 1}, false},
-                        Case{24, {24, 1}, true}, Case{25, {24, 1}, true}}) {
+  for (const Case& c : {Case{1, {2, 1}, false}, Case{23, {24, 1}, false}, Case{24, {24, 1}, true},
+                        Case{25, {24, 1}, true}}) {
     SCOPED_TRACE(c.row);
     Screen screen;
     screen.MoveCursor(1, 1);

@@ -1,0 +1,29 @@
+#pragma once
+
+// PC keyboard scan codes of the keys that have no character: what PollKey gives
+// after the 0 of such a key.
+namespace tavrin::console::scan {
+
+inline constexpr unsigned char kNone = 0;   // a character with no code page 437 code
+inline constexpr unsigned char kCtrl2 = 3;  // the NUL key, Ctrl+2 or Ctrl+Space
+inline constexpr unsigned char kShiftTab = 15;
+inline constexpr unsigned char kAltO = 24;
+inline constexpr unsigned char kF1 = 59;  // F1 to F10 are 59 to 68
+inline constexpr unsigned char kF10 = 68;
+inline constexpr unsigned char kHome = 71;
+inline constexpr unsigned char kUp = 72;
+inline constexpr unsigned char kPgUp = 73;
+inline constexpr unsigned char kLeft = 75;
+inline constexpr unsigned char kKeypad5 = 76;  // the keypad's middle key without Num Lock
+inline constexpr unsigned char kRight = 77;
+inline constexpr unsigned char kEnd = 79;
+inline constexpr unsigned char kDown = 80;
+inline constexpr unsigned char kPgDn = 81;
+inline constexpr unsigned char kIns = 82;
+inline constexpr unsigned char kDel = 83;
+inline constexpr unsigned char kAlt1 = 120;  // Alt+1 to Alt+9 are 120 to 128
+inline constexpr unsigned char kAlt0 = 129;
+inline constexpr unsigned char kF11 = 133;
+inline constexpr unsigned char kF12 = 134;
+
+}  // namespace tavrin::console::scan
