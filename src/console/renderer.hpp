@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/screen.hpp"
@@ -17,6 +18,11 @@ struct TerminalShape {
 // Works out the bytes that bring a terminal from what it was last sent to what
 // the screen model holds. Pure: it writes into a string and keeps a shadow of
 // what the terminal shows.
+//
+// The bytes never rely on the terminal's own wrapping or scrolling: every cell
+// is addressed, a write into column 80 is always followed by an absolute move,
+// and scrolling goes through a scroll region. Cells the model never wrote keep
+// what the terminal showed before the program started and are never touched.
 class Renderer {
  public:
   explicit Renderer(TerminalShape shape);
@@ -31,7 +37,28 @@ class Renderer {
   void Finish(const Screen& screen, std::string& out);
 
  private:
-  // The renderer's state is its own business; see renderer.cpp.
+  enum class CharacterSet : std::uint8_t { kUnknown, kAscii, kLineDrawing };
+
+  // What the terminal is known to show; an empty cell or cursor is one whose
+  // state is not known (never sent, lost, or a cursor left in the last column).
+  struct Shown {
+    std::array<std::optional<unsigned char>, Screen::kRows * Screen::kCols> cells{};
+    std::optional<Position> cursor;
+    CharacterSet g0 = CharacterSet::kUnknown;
+  };
+
+  class Painter;
+
+  void Present(const Screen& screen, std::string& out, bool park_hidden_cursor);
+  void UpdateCells(const Screen& screen, std::string& out, std::optional<Position> park);
+
+  TerminalShape shape_;
+  Shown shown_;
+  std::optional<bool> cursor_visible_;  // as last sent
+  bool attributes_sent_ = false;
+  std::uint64_t beeps_ = 0;
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t clears_ = 0;
 };
 
 }  // namespace tavrin::console

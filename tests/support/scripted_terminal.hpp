@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,17 @@ class ScriptedTerminal : public console::TerminalPort {
     }
   }
 
+  // Called when the typed-ahead keys are used up, with the screen as shown; the
+  // keys it gives are typed next, and none ends the keyboard.
+  using Player = std::function<std::string(const console::Screen&)>;
+  void SetPlayer(Player player) { player_ = std::move(player); }
+
   void Present(const console::Screen& screen) override {
     ++presents_;
     last_frame_ = screen;
   }
   console::Text ReadKey() override {
+    if (keys_.empty() && player_) Type(player_(last_frame_));
     if (keys_.empty()) throw console::ProcessEnd{0, 0};
     console::Text key = keys_.front();
     keys_.pop_front();
@@ -68,6 +75,7 @@ class ScriptedTerminal : public console::TerminalPort {
 
  private:
   std::deque<console::Text> keys_;
+  Player player_;
   std::string at_pause_;
   bool interactive_;
   int presents_ = 0;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Checks the manual page and the Debian package: lints the page, builds the
+# release build and its .deb, unpacks the package into a scratch root, checks
+# its files and control fields, and runs the game from there without a
+# terminal.
+#
+#   packaging/check_package.sh [BUILD_DIR]
+#
+# BUILD_DIR (for instance build/default, the release preset's) is configured
+# with the release preset, built and kept. Without it the build goes into a
+# temporary directory. Every other file the check makes is removed at the end.
+set -euo pipefail
+
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+page=$src/packaging/tavrin.6
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "check_package: $*" >&2
+  exit 1
+}
+# Runs a command quietly; shows its output only when it fails.
+quiet() {
+  "$@" >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "failed: $*"; }
+}
+
+for tool in groff dpkg-deb dpkg-shlibdeps readelf setsid timeout; do
+  command -v "$tool" >/dev/null || fail "$tool not found (Debian: apt-get install groff-base dpkg-dev binutils)"
+done
+
+# The manual page: not one warning.
+lint=$(groff -ww -man -z "$page" 2>&1) || fail "groff failed on tavrin.6: $lint"
+[[ -z $lint ]] || fail "groff warns on tavrin.6:"$'\n'"$lint"
+if command -v mandoc >/dev/null; then
+  lint=$(mandoc -T lint "$page" 2>&1) || true
+  [[ -z $lint ]] || fail "mandoc warns on tavrin.6:"$'\n'"$lint"
+fi
+
+# The release build, its installation and its package.
+build=${1:-$scratch/build}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+quiet cmake -S "$src" --preset default -B "$build"
+quiet cmake --build "$build"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || fail "no project version in $build/CMakeCache.txt"
+
+inst=$scratch/inst
+quiet cmake --install "$build" --prefix "$inst"
+[[ -x $inst/bin/tavrin ]] || fail "cmake --install: no bin/tavrin"
+[[ -f $inst/share/man/man6/tavrin.6.gz || -f $inst/share/man/man6/tavrin.6 ]] ||
+  fail "cmake --install: no share/man/man6/tavrin.6"
+
+(cd "$build" && quiet cpack -G DEB -B "$scratch/deb")
+deb=$scratch/deb/tavrin_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || fail "cpack made no $(basename "$deb")"
+
+# Its files: the game and its manual page, nothing else.
+root=$scratch/root
+dpkg -x "$deb" "$root"
+files=$(cd "$root" && find . ! -type d | sort)
+expected=$'./usr/bin/tavrin\n./usr/share/man/man6/tavrin.6.gz'
+[[ $files == "$expected" ]] || fail "package files:"$'\n'"$files"$'\n'"expected:"$'\n'"$expected"
+[[ -x $root/usr/bin/tavrin ]] || fail "usr/bin/tavrin is not executable"
+gzip -dc "$root/usr/share/man/man6/tavrin.6.gz" | cmp -s - "$page" ||
+  fail "the packaged manual page differs from packaging/tavrin.6"
+# gzip -n: no time stamp in the header, so rebuilds give the same bytes.
+[[ $(od -An -tx1 -j4 -N4 "$root/usr/share/man/man6/tavrin.6.gz" | tr -d ' ') == 00000000 ]] ||
+  fail "tavrin.6.gz carries a time stamp (not compressed with gzip -n)"
+grep -q "^\.TH TAVRIN 6 .*\"Tavrin $version\"" "$page" ||
+  fail "the .TH line of tavrin.6 does not name version $version"
+
+# Its control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == tavrin ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), expected $version"
+[[ $(field Section) == games ]] || fail "Section: $(field Section)"
+depends=$(field Depends)
+depends_on() { tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | grep -qx "$1"; }
+depends_on libc6 || fail "Depends lacks libc6: $depends"
+if readelf -d "$root/usr/bin/tavrin" | grep -q 'NEEDED.*\[libstdc++\.so'; then
+  depends_on libstdc++6 || fail "Depends lacks libstdc++6: $depends"
+fi
+
+# The installed game runs without a terminal: no controlling terminal, keys
+# from a pipe, the screen to /dev/null. "n" at the title screen starts a game,
+# and the end of the input ends it. Nothing may be left in its directory but
+# HISCORE.DAT.
+run=$scratch/run
+mkdir "$run"
+status=0
+(cd "$run" && printf 'n' | HOME=$run setsid -w timeout 10 "$root/usr/bin/tavrin" >/dev/null) || status=$?
+[[ $status -eq 0 ]] || fail "the installed game exited with status $status without a terminal"
+left=$(ls -A "$run")
+[[ -z $left || $left == HISCORE.DAT ]] || fail "the game left in its directory: $left"
+
+echo "check_package: $(basename "$deb") ok"

@@ -1,0 +1,77 @@
+#include "store/failure_message.hpp"
+
+#include <cerrno>
+
+namespace tavrin::store {
+
+// errno                                      message
+// ENOENT ENOTDIR ELOOP ENAMETOOLONG         Path not found (a directory on the
+//                                            way is missing, the working
+//                                            directory removed, or the way
+//                                            cannot be followed)
+// EACCES EPERM EISDIR                        Path/File access error (no write
+//                                            permission, an immutable file, a
+//                                            directory with the file's name)
+// EROFS ETXTBSY EBUSY EAGAIN EWOULDBLOCK     Permission denied (a read-only
+//                                            medium, or the file held by another
+//                                            process: a running program, a busy
+//                                            device, a pipe nobody drains)
+// EMFILE ENFILE                              Too many files
+// ENOSPC EDQUOT EFBIG                        Disk full (also a short write)
+// ENOMEDIUM (Linux)                          Disk not ready
+// EMEDIUMTYPE EUCLEAN (Linux)                Disk-media error
+// ENXIO ENODEV ESTALE                        Device unavailable (a device without
+//                                            a driver, a FIFO without a reader,
+//                                            a vanished network file)
+// EIO                                        Device I/O error
+// anything else, at the opening              Too many files (cannot be created)
+// anything else, later                       Device I/O error
+// No errno tells a write fault apart from other device errors, so EIO covers
+// both and "Device fault" never arises.
+console::Text FailureMessage(int error, FileStep step) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+      return kPermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+      return kDiskNotReady;
+#endif
+#if defined(EMEDIUMTYPE) && defined(EUCLEAN)
+    case EMEDIUMTYPE:
+    case EUCLEAN:
+      return kDiskMediaError;
+#endif
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+      return kDeviceUnavailable;
+    case EIO:
+      return kDeviceIoError;
+    default:
+      return step == FileStep::kOpening ? kTooManyFiles : kDeviceIoError;
+  }
+}
+
+}  // namespace tavrin::store

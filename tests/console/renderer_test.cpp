@@ -1,0 +1,509 @@
+#include "console/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "console/cp437.hpp"
+#include "console/screen.hpp"
+#include "support/vt_emulator.hpp"
+
+namespace tavrin::console {
+namespace {
+
+using tavrin::testing::VtEmulator;
+
+constexpr char kTopLeft = static_cast<char>(218);
+constexpr char kTopRight = static_cast<char>(191);
+constexpr char kBottomLeft = static_cast<char>(192);
+constexpr char kBottomRight = static_cast<char>(217);
+constexpr char kTeeRight = static_cast<char>(195);
+constexpr char kTeeLeft = static_cast<char>(180);
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kVertical = static_cast<char>(179);
+
+std::size_t Occurrences(const std::string& haystack, const std::string& needle) {
+  std::size_t count = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// What a model cell looks like on the terminal.
+char32_t Glyph(unsigned char code, bool utf8) {
+  if (code >= 32 && code <= 126) return code;
+  switch (code) {
+    case 179:
+    case 180:
+    case 191:
+    case 192:
+    case 195:
+    case 196:
+    case 217:
+    case 218:
+      return Cp437ToUnicode(code);
+    default:
+      if (!utf8) return U'?';
+      return code == 0 ? U' ' : Cp437ToUnicode(code);
+  }
+}
+
+// What the terminal showed before the program started: different on every
+// row and column, so a cell that is moved or overwritten by mistake shows.
+char32_t Original(int row, int col) {
+  return U'a' + static_cast<char32_t>((row * 3 + col) % 26);
+}
+
+// A screen, its renderer and a terminal that replays every byte rendered.
+struct Rig {
+  explicit Rig(TerminalShape shape, Position start = {}, bool line_feed_adds_carriage_return = true)
+      : shape(shape), screen(start), renderer(shape), terminal(shape.rows, shape.cols) {
+    terminal.SetLineFeedAddsCarriageReturn(line_feed_adds_carriage_return);
+    for (int row = 1; row <= shape.rows; ++row) {
+      for (int col = 1; col <= shape.cols; ++col) terminal.SetCell(row, col, Original(row, col));
+    }
+    terminal.Feed("\x1b[" + std::to_string(start.row) + ";" + std::to_string(start.col) + "H");
+  }
+
+  std::string Render() {
+    std::string out;
+    renderer.Render(screen, out);
+    terminal.Feed(out);
+    return out;
+  }
+  std::string Finish() {
+    std::string out;
+    renderer.Finish(screen, out);
+    terminal.Feed(out);
+    return out;
+  }
+
+  // The terminal shows the model cell for cell; cells never written still show
+  // what was there before, moved up by every scroll; the cursor is where the
+  // model has it; nothing was sent that terminals could take differently.
+  ::testing::AssertionResult ShowsModel() const {
+    std::ostringstream faults;
+    int fault_count = 0;
+    const auto fault = [&](int row, int col, char32_t want) {
+      if (++fault_count <= 5) {
+        faults << " (" << row << "," << col << ") shows U+" << std::hex
+               << static_cast<std::uint32_t>(terminal.At(row, col)) << " not U+"
+               << static_cast<std::uint32_t>(want) << std::dec << ";";
+      }
+    };
+    const std::uint64_t scrolls = screen.ScrollCount();
+    for (int row = 1; row <= shape.rows; ++row) {
+      for (int col = 1; col <= shape.cols; ++col) {
+        const bool in_model = row <= Screen::kRows && col <= Screen::kCols;
+        const bool in_scrolled_rows = row < Screen::kRows && scrolls > 0;
+        char32_t want = Original(row, col);
+        if (in_model && screen.IsWritten(row, col)) {
+          want = Glyph(screen.Cell(row, col), shape.utf8);
+        } else if (in_model && in_scrolled_rows) {
+          const std::uint64_t source = static_cast<std::uint64_t>(row) + scrolls;
+          if (source > Screen::kScrollRows) return ::testing::AssertionFailure() << "bad model";
+          want = Original(static_cast<int>(source), col);
+        } else if (in_scrolled_rows) {
+          continue;  // beside the program's rows: moved or not, both are fine
+        }
+        if (terminal.At(row, col) != want) fault(row, col, want);
+      }
+    }
+    if (fault_count > 0) {
+      return ::testing::AssertionFailure() << fault_count << " cells differ:" << faults.str();
+    }
+    if (terminal.CursorVisible() != screen.CursorVisible()) {
+      return ::testing::AssertionFailure() << "cursor visibility differs";
+    }
+    const VtEmulator::Cursor want{screen.Cursor().row, std::min(screen.Cursor().col, 80)};
+    if (screen.CursorVisible() && terminal.CursorAt() != want) {
+      return ::testing::AssertionFailure()
+             << "cursor at (" << terminal.CursorAt().row << "," << terminal.CursorAt().col << ")";
+    }
+    if (!terminal.Unsupported().empty()) {
+      return ::testing::AssertionFailure() << "unsupported: " << terminal.Unsupported().front();
+    }
+    if (terminal.UsesOfPendingWrap() != 0) {
+      return ::testing::AssertionFailure() << "relied on the state after the last column";
+    }
+    if (terminal.ScrollRegionSet()) return ::testing::AssertionFailure() << "scroll region left";
+    if (terminal.LastAttributes() != "0;37;40") {
+      return ::testing::AssertionFailure() << "attributes " << terminal.LastAttributes();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TerminalShape shape;
+  Screen screen;
+  Renderer renderer;
+  VtEmulator terminal;
+};
+
+void PutAt(Screen& screen, int row, int col, const Text& text) {
+  screen.MoveCursor(row, col);
+  screen.PutText(text);
+}
+
+Text BoxLine(char first, int width, char last) {
+  return first + Text(static_cast<std::size_t>(width - 2), kHorizontal) + last;
+}
+
+class RendererShapes : public ::testing::TestWithParam<TerminalShape> {};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererShapes,
+                         ::testing::Values(TerminalShape{25, 80, true},
+                                           TerminalShape{25, 80, false},
+                                           TerminalShape{30, 100, true},
+                                           TerminalShape{30, 100, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.cols) + "x" +
+                                  std::to_string(info.param.rows) +
+                                  (info.param.utf8 ? "Utf8" : "DecGraphics");
+                         });
+
+TEST_P(RendererShapes, WritesShowAndWritingTheSameAgainCostsNothing) {
+  Rig rig(GetParam());
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
+  PutAt(rig.screen, 3, 7, kVertical + Text("Hi-score: ~_`{|}") + kVertical);
+  PutAt(rig.screen, 4, 7, BoxLine(kTeeRight, 24, kTeeLeft));
+  PutAt(rig.screen, 10, 1, Text("caf\x82 \x01\x7f\xdb\x00 end", 13));
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+
+  PutAt(rig.screen, 3, 7, kVertical + Text("Hi-score: ~_`{|}") + kVertical);
+  PutAt(rig.screen, 10, 1, "caf");
+  EXPECT_EQ(rig.Render(), "");
+}
+
+TEST_P(RendererShapes, CellsNeverWrittenAreNeverTouched) {
+  Rig rig(GetParam());
+  PutAt(rig.screen, 5, 10, "A" + Text(30, ' ') + "B");
+  PutAt(rig.screen, 6, 60, Text(21, ' '));  // blanks up to column 80
+  PutAt(rig.screen, 7, 1, Text(20, ' '));
+  PutAt(rig.screen, 25, 70, "    ");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+
+  PutAt(rig.screen, 5, 10, " ");
+  PutAt(rig.screen, 5, 41, " ");
+  PutAt(rig.screen, 6, 75, "x");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, ClearedScreenIsBlankAndNothingBeyondItIsErased) {
+  Rig rig(GetParam());
+  PutAt(rig.screen, 3, 3, "before");
+  rig.Render();
+  rig.screen.ClearScreen();
+  PutAt(rig.screen, 12, 30, "after");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+
+  rig.screen.ClearScreen();
+  PutAt(rig.screen, 12, 30, "again");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, ScrollMovesUnwrittenCellsUpAndKeepsTheLastRow) {
+  Rig rig(GetParam());
+  PutAt(rig.screen, 3, 5, "three");
+  PutAt(rig.screen, 25, 5, "last");
+  rig.Render();
+
+  rig.screen.MoveCursor(24, 1);
+  rig.screen.PutLine("first");
+  rig.screen.PutLine("second");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+
+  rig.screen.MoveCursor(25, 40);
+  rig.screen.PutLine("from the last row");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, MoreScrollsThanRowsLeaveOnlyWhatWasWrittenSince) {
+  Rig rig(GetParam());
+  rig.screen.MoveCursor(24, 1);
+  for (int line = 0; line < 30; ++line) rig.screen.PutLine("line " + std::to_string(line));
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, StartOnTheLastRowScrollsBeforeTheFirstWrite) {
+  Rig rig(GetParam(), {25, 1});
+  rig.screen.PutText("hello");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, WriteEndingInColumn80NeverReliesOnWrapping) {
+  Rig rig(GetParam());
+  rig.screen.SetCursorVisible(true);
+  PutAt(rig.screen, 5, 71, "0123456789");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+
+  rig.screen.PutText("Z");
+  PutAt(rig.screen, 25, 75, "ABCDEF");
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+
+  PutAt(rig.screen, 5, 79, "yz");
+  rig.screen.MoveCursor(5, 70);
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, InvalidateRepaintsEverythingWritten) {
+  Rig rig(GetParam());
+  rig.screen.ClearScreen();
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
+  PutAt(rig.screen, 3, 8, "lower case");
+  rig.screen.SetCursorVisible(true);
+  rig.Render();
+
+  // Whatever ran meanwhile left its own colours, character set and cursor.
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= Screen::kCols; ++col) rig.terminal.SetCell(row, col, U'#');
+  }
+  rig.terminal.Feed("\x1b[0;31m\x1b(0\x1b[?25l\x1b[20;20H");
+  rig.renderer.Invalidate();
+  rig.Render();
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, InvalidateLeavesUnwrittenCellsAlone) {
+  Rig rig(GetParam());
+  PutAt(rig.screen, 8, 8, "only this");
+  rig.Render();
+  rig.renderer.Invalidate();
+  EXPECT_NE(rig.Render(), "");
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+TEST_P(RendererShapes, FinishShowsTheCursorInColumn80AndResetsTheTerminal) {
+  Rig rig(GetParam());
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 74, kTopRight));
+  rig.Render();
+  rig.Finish();
+  EXPECT_TRUE(rig.terminal.CursorVisible());
+  EXPECT_EQ(rig.terminal.CursorAt(), (VtEmulator::Cursor{2, 80}));
+  EXPECT_FALSE(rig.terminal.LineDrawingSelected());
+  EXPECT_EQ(rig.terminal.LastAttributes(), "0");
+  EXPECT_FALSE(rig.terminal.ScrollRegionSet());
+  EXPECT_EQ(rig.terminal.At(2, 80), Cp437ToUnicode(191));
+}
+
+// Random programs against the model: every frame must show exactly the model.
+TEST_P(RendererShapes, RandomFramesShowTheModel) {
+  const std::string alphabet = std::string("aZ 09_~`.") + kTopLeft + kHorizontal + kVertical +
+                               kTeeLeft + kBottomRight + "\x82\x07";
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    const auto roll = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    // Line feeds must work out the same whether or not the tty adds a carriage return.
+    Rig rig(GetParam(), {roll(1, 25), roll(1, 80)}, seed % 2 == 0);
+    for (int step = 0; step < 400; ++step) {
+      Text text(static_cast<std::size_t>(roll(0, roll(0, 1) == 0 ? 6 : 90)), ' ');
+      for (char& c : text) {
+        // Blanks and plain letters often, so that runs of blanks arise.
+        const int pick =
+            roll(0, 3) == 0 ? roll(0, 2) : roll(0, static_cast<int>(alphabet.size()) - 1);
+        c = alphabet[static_cast<std::size_t>(pick)];
+      }
+      switch (roll(0, 14)) {
+        case 0:
+          rig.screen.PutLine(text);
+          break;
+        case 1:
+          if (roll(0, 5) == 0) rig.screen.ClearScreen();
+          break;
+        case 2:
+          rig.screen.SetCursorVisible(roll(0, 1) == 1);
+          break;
+        case 3:
+          rig.screen.Beep();
+          break;
+        case 4:
+          rig.screen.PutNumber(static_cast<float>(roll(-50, 500)));
+          break;
+        case 5:
+          if (roll(0, 10) == 0) rig.renderer.Invalidate();
+          break;
+        case 6:
+          rig.screen.MoveCursor(roll(23, 25), roll(1, 80));
+          break;
+        case 7:
+        case 8:
+        case 9:
+          rig.screen.PutText(text);
+          break;
+        default:
+          rig.screen.MoveCursor(roll(1, 25), roll(1, 80));
+          break;
+      }
+      if (roll(0, 3) == 0) {
+        rig.Render();
+        ASSERT_TRUE(rig.ShowsModel()) << "seed " << seed << " step " << step;
+        ASSERT_EQ(static_cast<std::uint64_t>(rig.terminal.Bells()), rig.screen.BeepCount());
+      }
+    }
+  }
+}
+
+TEST(Renderer, FirstFrameSetsColoursAndHidesTheCursorOnce) {
+  Rig rig({});
+  const std::string first = rig.Render();
+  EXPECT_EQ(first.rfind("\x1b[0;37;40m", 0), 0u);
+  EXPECT_FALSE(rig.terminal.CursorVisible());
+
+  rig.screen.MoveCursor(10, 10);
+  EXPECT_EQ(rig.Render(), "") << "a hidden cursor's position is not sent";
+
+  rig.screen.SetCursorVisible(true);
+  EXPECT_EQ(Occurrences(rig.Render(), "\x1b[?25h"), 1u);
+  EXPECT_TRUE(rig.ShowsModel());
+  rig.screen.SetCursorVisible(false);
+  rig.screen.SetCursorVisible(true);
+  EXPECT_EQ(rig.Render(), "");
+}
+
+TEST(Renderer, EachBeepIsOneBell) {
+  Rig rig({});
+  rig.screen.Beep();
+  rig.screen.Beep();
+  rig.screen.Beep();
+  rig.Render();
+  EXPECT_EQ(rig.terminal.Bells(), 3);
+  rig.Render();
+  EXPECT_EQ(rig.terminal.Bells(), 3);
+}
+
+TEST(Renderer, LineDrawingInUtf8NeverSwitchesCharacterSets) {
+  Rig rig({25, 80, true});
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
+  const std::string out = rig.Render();
+  EXPECT_NE(out.find("\xe2\x94\x8c\xe2\x94\x80"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
+}
+
+TEST(Renderer, DecGraphicsAreSelectedOncePerStretchOfLines) {
+  Rig rig({25, 80, false});
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
+  // Capitals, digits and blanks look the same in both sets: no switch back.
+  PutAt(rig.screen, 3, 7, kVertical + Text(" SCORE: 10") + kVertical);
+  PutAt(rig.screen, 4, 7, BoxLine(kBottomLeft, 24, kBottomRight));
+  const std::string out = rig.Render();
+  EXPECT_EQ(Occurrences(out, "\x1b(0"), 1u);
+  EXPECT_EQ(Occurrences(out, "\x1b(B"), 0u);
+  EXPECT_TRUE(rig.ShowsModel());
+
+  PutAt(rig.screen, 3, 9, "score");
+  EXPECT_EQ(Occurrences(rig.Render(), "\x1b(B"), 1u);
+  EXPECT_TRUE(rig.ShowsModel());
+}
+
+// The game's board, its values and the guess entry, drawn as the game does.
+struct Board {
+  explicit Board(Screen& screen) : screen(screen) {
+    screen.ClearScreen();
+    const struct {
+      int row;
+      int col;
+      const char* text;
+    } labels[] = {{3, 8, "Hi-score:"},    {5, 8, "Your score:"},    {7, 8, "Last guess:"},
+                  {3, 51, "Game #"},      {5, 51, "Try #"},         {7, 51, "Current level:"},
+                  {9, 51, "Range: 1 to"}, {11, 51, "Maximum try:"}, {13, 8, "Enter your guess:"},
+                  {4, 37, "TAVRIN"},      {5, 38, "v2.20"}};
+    for (const auto& label : labels) Line(label.row, label.col, label.text);
+    Box(7, 24, 2, {4, 6}, 9);
+    Box(50, 22, 2, {4, 6, 8, 10}, 12);
+  }
+
+  void Box(int col, int width, int top, std::initializer_list<int> separators, int bottom) {
+    Line(top, col, BoxLine(kTopLeft, width, kTopRight));
+    for (int row : separators) Line(row, col, BoxLine(kTeeRight, width, kTeeLeft));
+    Line(bottom, col, BoxLine(kBottomLeft, width, kBottomRight));
+    for (int row = top + 1; row < bottom; ++row) {
+      if (screen.Cell(row, col) != ' ') continue;
+      Line(row, col, Text(1, kVertical));
+      Line(row, col + width - 1, Text(1, kVertical));
+    }
+  }
+
+  void Line(int row, int col, const Text& text) {
+    screen.MoveCursor(row, col);
+    screen.PutLine(text);
+  }
+
+  void Field(int row, int col, int width, const Text& value) {
+    Line(row, col, Text(static_cast<std::size_t>(width), ' '));
+    Line(row, col, value);
+  }
+
+  void Panel(const Text& last_guess, const Text& try_no, const Text& message) {
+    screen.SetCursorVisible(false);
+    Field(3, 18, 6, "120");
+    Field(5, 20, 6, "45");
+    Field(7, 20, 4, last_guess);
+    Field(3, 57, 2, "3");
+    Field(5, 56, 3, try_no);
+    Field(7, 66, 3, "4");
+    Field(9, 63, 4, "200");
+    Field(11, 64, 3, "8");
+    Field(13, 26, 4, "");
+    Field(8, 8, 19, message);
+    screen.MoveCursor(13, 26);
+    screen.SetCursorVisible(true);
+  }
+
+  Screen& screen;
+};
+
+TEST(RendererCost, TypingAndAWrongGuessCostFewBytes) {
+  for (const bool utf8 : {true, false}) {
+    Rig rig({25, 80, utf8});
+    Board board(rig.screen);
+    board.Panel("30", "2", "Too low <<<");
+    rig.Render();
+
+    rig.screen.PutText("2");
+    EXPECT_EQ(rig.Render(), "2");
+    rig.screen.PutText("5");
+    EXPECT_EQ(rig.Render(), "5");
+
+    // A wrong guess: two fields change, the digits go, the cursor goes back.
+    board.Panel("25", "3", "Too low <<<");
+    EXPECT_LE(rig.Render().size(), 28u) << (utf8 ? "UTF-8" : "DEC");
+    EXPECT_TRUE(rig.ShowsModel());
+
+    rig.screen.PutText("8");
+    rig.Render();
+    rig.screen.MoveCursor(13, 26);
+    rig.screen.PutText(" ");
+    rig.screen.MoveCursor(13, 26);
+    EXPECT_EQ(rig.Render(), "\b \b") << "a backspace";
+
+    // The same with a new message as well.
+    rig.screen.PutText("7");
+    rig.Render();
+    board.Panel("7", "4", "Too High >>>");
+    EXPECT_LE(rig.Render().size(), 42u) << (utf8 ? "UTF-8" : "DEC");
+    EXPECT_TRUE(rig.ShowsModel());
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::console

@@ -1,0 +1,232 @@
+#include "store/high_score_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/screen.hpp"
+#include "console/terminal_port.hpp"
+#include "store/failure_message.hpp"
+#include "support/memory_score_file.hpp"
+#include "support/screen_text.hpp"
+#include "support/scripted_terminal.hpp"
+
+namespace tavrin::store {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* kZeroLine = " 0 \r\n";
+constexpr const char* kHitAnyKey = "Hit any key to return to system";
+
+class Store : public ::testing::Test {
+ protected:
+  // Runs an operation; gives the message it stopped the process with, if any.
+  template <typename Operation>
+  std::optional<std::string> Stopped(Operation operation) {
+    try {
+      operation();
+    } catch (const console::ProcessEnd& end) {
+      EXPECT_EQ(end.exit_status, 0);
+      EXPECT_EQ(end.signal, 0);
+      return testing::RowUtf8(screen_, 2);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Load() {
+    return Stopped([this] { store_.LoadHighScore(state_); });
+  }
+  std::optional<std::string> Save() {
+    return Stopped([this] { store_.SaveHighScore(state_); });
+  }
+  std::optional<std::string> Reset() {
+    return Stopped([this] { store_.ResetHighScore(state_); });
+  }
+
+  testing::MemoryScoreFile file_;
+  console::Screen screen_;
+  testing::ScriptedTerminal terminal_{"", false};
+  console::Console console_{screen_, terminal_};
+  HighScoreStore store_{file_, console_};
+  game::GameState state_;
+};
+
+struct ReadCase {
+  std::string content;
+  float hi_score;
+  bool remade;
+};
+
+TEST_F(Store, LoadReadsTheFirstItemAndRemakesOnlyAnUnreadableFile) {
+  const ReadCase cases[] = {
+      {" 0 \r\n", 0, false},
+      {" 1234 \r\n", 1234, false},
+      {"1100", 1100, false},
+      {"   250   ", 250, false},
+      {"77,3", 77, false},
+      {"12 34", 12, false},
+      {"-5", -5, false},
+      {"12abc 7", 12, false},
+      {"1.5 \r\n", 1.5f, false},
+      {"\t42", 42, false},
+      {"abc", 0, false},
+      {"\r\n5", 0, false},
+      {",5", 0, false},
+      {"1\0\0"
+       "2\0 "s,
+       12, false},
+      {"\0\0"s, 0, false},
+      {"1\n\r2 \r\n", 12, false},
+      {"\n\r7", 7, false},
+      {"1\r\n2", 1, false},
+      {"12\x1a"
+       "34",
+       12, false},
+      {"1e39", 0, false},
+      {std::string(400, '9'), 0, false},
+      {"", 0, true},
+      {"     ", 0, true},
+      {"\x1a"
+       "5",
+       0, true},
+      {"   \x1a"
+       "5",
+       0, true},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.content));
+    file_.SetContent(c.content);
+    state_.HiScore = 99;
+    EXPECT_EQ(Load(), std::nullopt);
+    EXPECT_EQ(state_.HiScore, c.hi_score);
+    EXPECT_EQ(file_.Content(), c.remade ? kZeroLine : c.content);
+    EXPECT_EQ(file_.OpenNow(), 0);
+  }
+}
+
+TEST_F(Store, LoadMakesAMissingOrRefusedFileAnew) {
+  state_.HiScore = 99;
+  EXPECT_EQ(Load(), std::nullopt);
+  EXPECT_EQ(state_.HiScore, 0);
+  EXPECT_EQ(file_.Content(), kZeroLine);
+
+  file_.SetContent(" 1100 \r\n");
+  file_.FailReading();
+  state_.HiScore = 99;
+  EXPECT_EQ(Load(), std::nullopt);
+  EXPECT_EQ(state_.HiScore, 0);
+  EXPECT_EQ(file_.Content(), kZeroLine);
+}
+
+TEST_F(Store, SaveAndResetWriteOneLine) {
+  state_.HiScore = 1100;
+  EXPECT_EQ(Save(), std::nullopt);
+  EXPECT_EQ(file_.Content(), " 1100 \r\n");
+  EXPECT_EQ(Reset(), std::nullopt);
+  EXPECT_EQ(state_.HiScore, 0);
+  EXPECT_EQ(file_.Content(), kZeroLine);
+  EXPECT_EQ(Reset(), std::nullopt);
+  EXPECT_EQ(file_.Content(), kZeroLine);
+  EXPECT_EQ(file_.Writes(), 3);
+  EXPECT_EQ(file_.OpenNow(), 0);
+}
+
+enum class Operation { kLoad, kSave, kReset };
+enum class FailingStep { kOpening, kWriting };
+
+struct FailureCase {
+  const char* name;
+  Operation operation;
+  FailingStep step;
+  std::optional<std::string> stop;
+  float hi_score_after;  // HiScore is 500 before
+};
+
+class StoreFailure : public Store, public ::testing::WithParamInterface<FailureCase> {};
+
+// The file holds something unreadable, so a load has to make it anew.
+TEST_P(StoreFailure, EndsAsTheOperationRequires) {
+  const FailureCase& c = GetParam();
+  const std::string old_content = c.operation == Operation::kLoad ? "" : " 500 \r\n";
+  file_.SetContent(old_content);
+  if (c.step == FailingStep::kOpening) {
+    file_.FailOpenForWriting(kPermissionDenied);
+  } else {
+    file_.FailWriting(kDiskFull);
+  }
+  state_.HiScore = 500;
+  const std::optional<std::string> stop = c.operation == Operation::kLoad   ? Load()
+                                          : c.operation == Operation::kSave ? Save()
+                                                                            : Reset();
+  EXPECT_EQ(stop, c.stop);
+  EXPECT_EQ(state_.HiScore, c.hi_score_after);
+  EXPECT_EQ(file_.Content(), old_content);
+  EXPECT_EQ(file_.OpenNow(), 0);
+  if (!stop) {
+    EXPECT_EQ(testing::ScreenUtf8(screen_), testing::ScreenUtf8(console::Screen()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StoreFailure,
+    ::testing::Values(
+        FailureCase{"LoadCannotOpen", Operation::kLoad, FailingStep::kOpening, kPermissionDenied,
+                    500},
+        FailureCase{"LoadCannotWrite", Operation::kLoad, FailingStep::kWriting, kDiskFull, 0},
+        FailureCase{"SaveCannotOpen", Operation::kSave, FailingStep::kOpening, kPermissionDenied,
+                    500},
+        FailureCase{"SaveCannotWrite", Operation::kSave, FailingStep::kWriting, kDiskFull, 500},
+        FailureCase{"ResetCannotOpen", Operation::kReset, FailingStep::kOpening, std::nullopt, 500},
+        FailureCase{"ResetCannotWrite", Operation::kReset, FailingStep::kWriting, std::nullopt, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Report : public ::testing::Test {
+ protected:
+  // The end-of-game lines leave the cursor at row 20, column 1.
+  console::Screen screen_{console::Position{20, 1}};
+};
+
+TEST_F(Report, WaitsForAKeyTypedAfterThePrompt) {
+  testing::ScriptedTerminal terminal("ab");
+  terminal.TypeAtPause("c");
+  int prompts_seen = 0;
+  terminal.SetPlayer([&](const console::Screen& shown) {
+    EXPECT_EQ(testing::RowUtf8(shown, 23), kHitAnyKey);
+    EXPECT_EQ(shown.Cursor(), (console::Position{23, 32}));
+    ++prompts_seen;
+    return std::string("x");
+  });
+  console::Console console(screen_, terminal);
+  testing::MemoryScoreFile file;
+  HighScoreStore store(file, console);
+
+  EXPECT_THROW(store.StopOnFailure(kDiskFull), console::ProcessEnd);
+  EXPECT_EQ(prompts_seen, 1);
+  EXPECT_EQ(terminal.KeysLeft(), 0u);
+  EXPECT_GT(terminal.Paused(), std::chrono::milliseconds(0));
+  EXPECT_EQ(testing::RowUtf8(screen_, 21), kDiskFull);
+  EXPECT_EQ(testing::RowUtf8(screen_, 22), "");
+  EXPECT_EQ(testing::RowUtf8(screen_, 23), kHitAnyKey);
+  EXPECT_EQ(screen_.Cursor(), (console::Position{24, 1}));
+}
+
+TEST_F(Report, DoesNotWaitWhenRedirected) {
+  testing::ScriptedTerminal terminal("ab", false);
+  console::Console console(screen_, terminal);
+  testing::MemoryScoreFile file;
+  HighScoreStore store(file, console);
+
+  EXPECT_THROW(store.StopOnFailure(kAccessError), console::ProcessEnd);
+  EXPECT_EQ(terminal.KeysLeft(), 2u);
+  EXPECT_EQ(terminal.Paused(), std::chrono::milliseconds(0));
+  EXPECT_EQ(testing::RowUtf8(screen_, 21), kAccessError);
+  EXPECT_EQ(testing::RowUtf8(screen_, 23), "");
+  EXPECT_EQ(screen_.Cursor(), (console::Position{22, 1}));
+}
+
+}  // namespace
+}  // namespace tavrin::store
