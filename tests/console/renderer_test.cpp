@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +15,12 @@
 #include "support/vt_emulator.hpp"
 
 namespace tavrin::console {
+
+// Names the shape in test listings instead of dumping its bytes.
+void PrintTo(const TerminalShape& shape, std::ostream* out) {
+  *out << shape.cols << 'x' << shape.rows << (shape.utf8 ? " UTF-8" : " DEC graphics");
+}
+
 namespace {
 
 using tavrin::testing::VtEmulator;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ std::vector<int> MidnightSecrets(const std::vector<float>& ranges) {
   return secrets;
 }
 
-std::string Number(int value) { return std::to_string(value) + "\r"; }
+std::string Number(int value) {
+  return std::to_string(value) + "\r";
+}
 
 class WholeGame : public ::testing::Test {
  protected:
@@ -113,7 +116,9 @@ class BisectingPlayer {
   int RoundsWon() const { return rounds_won_; }
 
  private:
-  static std::string Message(const console::Screen& screen) { return screen.RowText(8).substr(7, 19); }
+  static std::string Message(const console::Screen& screen) {
+    return screen.RowText(8).substr(7, 19);
+  }
 
   void Settle(const console::Screen& screen) {
     if (tries_ > 0 && Message(screen).starts_with("Right on ===")) {
@@ -151,8 +156,10 @@ TEST_F(WholeGame, LevelPromptWaitsAtItsField) {
   EXPECT_EQ(RowUtf8(shown, 18), "       Choose from 1 to 10");
   EXPECT_EQ(shown.Cursor(), (console::Position{17, 21}));
   EXPECT_TRUE(shown.CursorVisible());
-  EXPECT_EQ(RowUtf8(shown, 3), "      │Hi-score: 500         │                   │Game #1             │");
-  EXPECT_EQ(RowUtf8(shown, 5), "      │Your score: 0         │       v2.20       │Try #1              │");
+  EXPECT_EQ(RowUtf8(shown, 3),
+            "      │Hi-score: 500         │                   │Game #1             │");
+  EXPECT_EQ(RowUtf8(shown, 5),
+            "      │Your score: 0         │       v2.20       │Try #1              │");
 }
 
 TEST_F(WholeGame, RoundLostOnTheLastTryLeavesItsMessageOverTheSideBar) {
@@ -224,6 +231,8 @@ struct PlayAgainCase {
   const char* name;
   std::string answers;
   int games;
+
+  friend void PrintTo(const PlayAgainCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PlayAgain : public WholeGame, public ::testing::WithParamInterface<PlayAgainCase> {};
@@ -244,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlayAgainCase{"LowerY", "y", 2}, PlayAgainCase{"UpperY", "Y", 2},
                       PlayAgainCase{"LowerN", "n", 1}, PlayAgainCase{"UpperN", "N", 1},
                       PlayAgainCase{"Enter", "\r", 1},
-                      PlayAgainCase{"OthersIgnored", std::string("x\x1b ") + std::string("\0H", 2) + "y", 2}),
+                      PlayAgainCase{"OthersIgnored",
+                                    std::string("x\x1b ") + std::string("\0H", 2) + "y", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WholeGame, NextGameShowsTheNewHighScoreOnAFreshBoard) {
@@ -255,7 +265,8 @@ TEST_F(WholeGame, NextGameShowsTheNewHighScoreOnAFreshBoard) {
   EXPECT_EQ(file_.Content(), " 110 \r\n");
   EXPECT_EQ(screen_.ClearCount(), 3u);
   const console::Screen& shown = terminal_.LastFrame();
-  EXPECT_EQ(RowUtf8(shown, 3), "      │Hi-score: 110         │                   │Game #1             │");
+  EXPECT_EQ(RowUtf8(shown, 3),
+            "      │Hi-score: 110         │                   │Game #1             │");
   EXPECT_EQ(RowUtf8(shown, 17), "       Enter level:");
   EXPECT_EQ(RowUtf8(shown, 19), "");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/game_state.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -17,6 +19,8 @@ struct EntryCase {
   std::string field;  // what the field's columns show afterwards
   float col_after;
   std::uint64_t beeps;
+
+  friend void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class NumberEntry : public ::testing::TestWithParam<EntryCase> {};

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scripted_terminal.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace tavrin::screens {
 namespace {
@@ -43,7 +43,18 @@ TEST_F(Board, StartOfAGameShowsTheEmptyBoard) {
       "                                                 │Maximum try: 0      │",
       "                                                 └────────────────────┘",
       "       Enter your guess:",
-      "", "", "", "", "", "", "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
   };
   EXPECT_EQ(testing::ScreenUtf8(screen_), expected);
   EXPECT_EQ(screen_.Cursor(), (console::Position{9, 1}));
@@ -68,11 +79,13 @@ TEST_F(Board, LongMessageOverrunsTheSideBarUntilTheNextBoard) {
   UpdatePanel(console_, state_);
   state_.Message = "Too low <<<";
   UpdatePanel(console_, state_);
-  EXPECT_EQ(RowUtf8(screen_, 8), "      │Too low <<<        sses!                  ├────────────────────┤");
+  EXPECT_EQ(RowUtf8(screen_, 8),
+            "      │Too low <<<        sses!                  ├────────────────────┤");
 
   DrawBoard(console_);
   UpdatePanel(console_, state_);
-  EXPECT_EQ(RowUtf8(screen_, 8), "      │Too low <<<           │                   ├────────────────────┤");
+  EXPECT_EQ(RowUtf8(screen_, 8),
+            "      │Too low <<<           │                   ├────────────────────┤");
 }
 
 TEST_F(Board, FieldsShowFieldText) {

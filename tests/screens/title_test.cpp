@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "store/high_score_store.hpp"
 #include "support/memory_score_file.hpp"
 #include "support/screen_text.hpp"
@@ -11,12 +13,15 @@ namespace tavrin::screens {
 namespace {
 
 const std::vector<std::string> kTitleRows = {
-    "", "", "",
+    "",
+    "",
+    "",
     "                                  TAVRIN  v2.20",
     "",
     "                                       by",
     "                                The Tavrin Makers",
-    "", "",
+    "",
+    "",
     "     Do you want instructions? <r/y/N>",
 };
 
@@ -34,7 +39,9 @@ const std::vector<std::string> kInstructionRows = {
 
 constexpr const char* kResetPrompt = "     Are you sure you want to reset high-score? <y/N>";
 
-std::vector<std::string> Blank(std::size_t rows) { return std::vector<std::string>(rows, ""); }
+std::vector<std::string> Blank(std::size_t rows) {
+  return std::vector<std::string>(rows, "");
+}
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -80,7 +87,8 @@ TEST_F(Title, InstructionsPageEndsOnAnyKey) {
 
 TEST_F(Title, ResetDialogShowsItsPromptBelowTheQuestion) {
   EXPECT_FALSE(Run("r"));
-  EXPECT_EQ(testing::ScreenUtf8(screen_), Concat(Concat(kTitleRows, {"", kResetPrompt}), Blank(13)));
+  EXPECT_EQ(testing::ScreenUtf8(screen_),
+            Concat(Concat(kTitleRows, {"", kResetPrompt}), Blank(13)));
 }
 
 TEST_F(Title, ResetThenInstructionsLooksLikeInstructionsAlone) {
@@ -96,6 +104,8 @@ struct TitleCase {
   float hi_score;
   std::string file;
   bool prompt_shown;  // the reset prompt on row 12 when the keys run out
+
+  friend void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TitleKeys : public Title, public ::testing::WithParamInterface<TitleCase> {};
@@ -116,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"LowerN", "n", true, 1100, " 1100 \r\n", false},
         TitleCase{"UpperN", "N", true, 1100, " 1100 \r\n", false},
         TitleCase{"Enter", "\r", true, 1100, " 1100 \r\n", false},
-        TitleCase{"OthersIgnored", std::string("x \x1b") + std::string("\0;", 2) + "5", false,
-                  1100, " 1100 \r\n", false},
+        TitleCase{"OthersIgnored", std::string("x \x1b") + std::string("\0;", 2) + "5", false, 1100,
+                  " 1100 \r\n", false},
         TitleCase{"ResetAsked", "r", false, 1100, " 1100 \r\n", true},
         TitleCase{"ResetDeclined", "rn", false, 1100, " 1100 \r\n", false},
         TitleCase{"ResetDeclinedByEnter", "R\r", false, 1100, " 1100 \r\n", false},

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/console.hpp"
@@ -144,6 +145,8 @@ struct FailureCase {
   FailingStep step;
   std::optional<std::string> stop;
   float hi_score_after;  // HiScore is 500 before
+
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StoreFailure : public Store, public ::testing::WithParamInterface<FailureCase> {};

@@ -104,8 +104,10 @@ class TmuxSession:
 
     def wait_for_screen(self, matches, timeout=5.0, what="the expected screen"):
         """Polls the capture until `matches(rows)` holds; returns those rows."""
-        return wait_until(lambda: (lambda rows: rows if matches(rows) else None)(self.capture()),
-                          timeout, what)
+        def matching_capture():
+            rows = self.capture()
+            return rows if matches(rows) else None
+        return wait_until(matching_capture, timeout, what)
 
     def cursor(self):
         """(column, row, visible), counted from 1."""
