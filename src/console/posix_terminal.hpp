@@ -19,6 +19,12 @@ namespace tavrin::console {
 // The console on a POSIX terminal: the screen model is mirrored on the
 // terminal the program was started in, and the keyboard is read raw from it.
 // Either side may be redirected; then bytes go out and come in as they are.
+//
+// Whichever operation notices that the program cannot go on throws ProcessEnd:
+// {0, SIGTERM}, {0, SIGHUP}, {0, SIGINT} or {0, SIGQUIT} for that signal,
+// {0, SIGHUP} when the terminal has gone away, {0, SIGPIPE} when redirected
+// output has no reader left, {1, 0} when it cannot be written otherwise, and
+// {0, 0} at the end of redirected input.
 class PosixTerminal final : public TerminalPort {
  public:
   // How many keys can be typed ahead; further keys are lost.
@@ -29,7 +35,8 @@ class PosixTerminal final : public TerminalPort {
   static constexpr std::chrono::milliseconds kCursorReplyTimeout{200};
 
   // Why the program cannot run on the terminal it was started in, as one line
-  // for the user; nothing when it can. Looks, touches nothing.
+  // for the user; nothing when it can, or when either side is redirected. Only
+  // looks: nothing is sent and no setting changes.
   static std::optional<std::string> SizeProblem(int keyboard_fd = 0, int screen_fd = 1);
 
   // Takes the keyboard and the screen over: raw mode, signal handlers, and the

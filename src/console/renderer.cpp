@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/cp437.hpp"
+#include "console/line_drawing.hpp"
 
 namespace tavrin::console {
 namespace {
@@ -67,21 +68,21 @@ void AppendUtf8(char32_t code_point, std::string& out) {
 // The letter that shows a line-drawing code in the DEC Special Graphics set.
 std::optional<char> LineDrawingLetter(unsigned char code) {
   switch (code) {
-    case 179:
+    case static_cast<unsigned char>(line_drawing::kVertical):
       return 'x';
-    case 180:
+    case static_cast<unsigned char>(line_drawing::kTeeLeft):
       return 'u';
-    case 191:
+    case static_cast<unsigned char>(line_drawing::kTopRight):
       return 'k';
-    case 192:
+    case static_cast<unsigned char>(line_drawing::kBottomLeft):
       return 'm';
-    case 195:
+    case static_cast<unsigned char>(line_drawing::kTeeRight):
       return 't';
-    case 196:
+    case static_cast<unsigned char>(line_drawing::kHorizontal):
       return 'q';
-    case 217:
+    case static_cast<unsigned char>(line_drawing::kBottomRight):
       return 'j';
-    case 218:
+    case static_cast<unsigned char>(line_drawing::kTopLeft):
       return 'l';
     default:
       return std::nullopt;

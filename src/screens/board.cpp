@@ -1,19 +1,12 @@
 #include "screens/board.hpp"
 
+#include "console/line_drawing.hpp"
 #include "console/number_text.hpp"
 
 namespace tavrin::screens {
 namespace {
 
-// Line-drawing characters of code page 437.
-constexpr char kVertical = static_cast<char>(179);
-constexpr char kTeeLeft = static_cast<char>(180);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kTeeRight = static_cast<char>(195);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kBottomRight = static_cast<char>(217);
-constexpr char kTopLeft = static_cast<char>(218);
+using namespace console::line_drawing;
 
 constexpr int kLeftBoxCol = 7;
 constexpr int kLeftBoxRun = 22;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "console/line_drawing.hpp"
 #include "console/screen.hpp"
 #include "support/vt_emulator.hpp"
 
@@ -25,14 +26,7 @@ namespace {
 
 using tavrin::testing::VtEmulator;
 
-constexpr char kTopLeft = static_cast<char>(218);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kBottomRight = static_cast<char>(217);
-constexpr char kTeeRight = static_cast<char>(195);
-constexpr char kTeeLeft = static_cast<char>(180);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
+using namespace line_drawing;
 
 std::size_t Occurrences(const std::string& haystack, const std::string& needle) {
   std::size_t count = 0;
