@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs the benchmarks once: the reference session on a pseudo-terminal with
+# ncurses next to it, then the micro-benchmarks of the pure pieces, briefly.
+# Build first: cmake --preset test && cmake --build --preset test
+# A missed bound shows as MISSED in the report; the exit status is not 0 only
+# when a benchmark could not run.
+set -euo pipefail
+build="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/test}"
+
+"$build/bench/session_bench"
+echo
+"$build/bench/pieces_bench" --benchmark_min_time=0.05
