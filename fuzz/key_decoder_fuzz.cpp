@@ -1,9 +1,11 @@
-// Fuzzes the key decoder. Two kinds of input, chosen by the first flag:
+// Fuzzes the key decoder. Two kinds of input, chosen by a flag:
 //  - any bytes, cut into Feed calls and time-outs: the keys depend only on the
 //    bytes and the time-outs, never on how the bytes between two time-outs
 //    were cut;
 //  - a run of sequences the decoder knows, each giving exactly its one key
 //    however the run is cut, so that no byte of a sequence leaks as a key.
+// The bytes the decoder holds stay within its fixed buffer, whose every index
+// the fuzz build checks (_GLIBCXX_ASSERTIONS).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -178,20 +180,6 @@ constexpr Sequence kEitherSet[] = {
     {"\x1bOn", Ch('.')},
     {"\x1bOX", Ch('=')},
     {"\x1bOI", Ch('\t')},
-    {"\x1bq", Sc(16)},
-    {"\x1bQ", Sc(16)},
-    {"\x1bp", Sc(25)},
-    {"\x1b"
-     "a",
-     Sc(30)},
-    {"\x1bm", Sc(50)},
-    {"\x1bo", Sc(scan::kAltO)},
-    {"\x1b"
-     "1",
-     Sc(scan::kAlt1)},
-    {"\x1b"
-     "0",
-     Sc(scan::kAlt0)},
     {"\x1b", Ch(kEsc), true},
     {"\x1bO", Sc(scan::kAltO), true},
 };
@@ -222,11 +210,32 @@ constexpr Sequence kLatin1Only[] = {
     {"\x8fP", Sc(scan::kF1)},
 };
 
+struct Chosen {
+  Bytes bytes;
+  Key key;
+  bool needs_pause = false;
+};
+
 // A byte below 128 other than ESC is a key of its own.
-Key PlainKey(unsigned char byte) {
-  if (byte == 0) return Sc(scan::kCtrl2);
-  if (byte == 0x7F) return Ch(8);
-  return Ch(byte);
+Chosen PickPlainByte(FuzzedDataProvider& input) {
+  auto byte = static_cast<unsigned char>(input.ConsumeIntegral<std::uint8_t>() & 0x7F);
+  if (byte == kEsc) byte = 'x';
+  if (byte == 0) return {{byte}, Sc(scan::kCtrl2)};
+  if (byte == 0x7F) return {{byte}, Ch(8)};
+  return {{byte}, Ch(byte)};
+}
+
+// Alt with a letter, either case, or a digit: the key's scan code on a PC,
+// whose letter rows start at 16, 30 and 44 and whose digits 1 to 0 at 120.
+Chosen PickAltKey(FuzzedDataProvider& input) {
+  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
+  constexpr unsigned char kRowStarts[] = {16, 30, 44, 120};
+  const std::size_t row = input.ConsumeIntegralInRange<std::size_t>(0, std::size(kRows) - 1);
+  const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, kRows[row].size() - 1);
+  auto byte = static_cast<unsigned char>(kRows[row][at]);
+  if (input.ConsumeBool() && byte >= 'a') byte = static_cast<unsigned char>(byte - 'a' + 'A');
+  // ESC O is also the start of SS3, so only the time-out settles Alt+Shift+O.
+  return {{kEsc, byte}, Sc(static_cast<unsigned char>(kRowStarts[row] + at)), byte == 'O'};
 }
 
 void CheckKnownSequences(FuzzedDataProvider& input, bool utf8) {
@@ -244,24 +253,25 @@ void CheckKnownSequences(FuzzedDataProvider& input, bool utf8) {
   Bytes run;
   bool needs_pause = false;
   while (input.remaining_bytes() > 0) {
-    Bytes bytes;
-    const std::size_t pick = input.ConsumeIntegralInRange<std::size_t>(0, table.size());
+    const std::size_t pick = input.ConsumeIntegralInRange<std::size_t>(0, table.size() + 1);
+    Chosen chosen;
     if (pick == table.size()) {
-      auto byte = static_cast<unsigned char>(input.ConsumeIntegral<std::uint8_t>() & 0x7F);
-      if (byte == kEsc) byte = 'x';
-      bytes.push_back(byte);
-      expected.push_back(PlainKey(byte));
+      chosen = PickPlainByte(input);
+    } else if (pick == table.size() + 1) {
+      chosen = PickAltKey(input);
     } else {
-      bytes.assign(table[pick].bytes.begin(), table[pick].bytes.end());
-      expected.push_back(table[pick].key);
+      chosen = {{table[pick].bytes.begin(), table[pick].bytes.end()},
+                table[pick].key,
+                table[pick].needs_pause};
     }
+    expected.push_back(chosen.key);
     const bool pause = input.ConsumeBool();
-    if (!run.empty() && ((needs_pause && bytes.front() != kEsc) || pause)) {
+    if (!run.empty() && ((needs_pause && chosen.bytes.front() != kEsc) || pause)) {
       bursts.push_back(Cut(run, input));
       run.clear();
     }
-    run.insert(run.end(), bytes.begin(), bytes.end());
-    needs_pause = pick < table.size() && table[pick].needs_pause;
+    run.insert(run.end(), chosen.bytes.begin(), chosen.bytes.end());
+    needs_pause = chosen.needs_pause;
   }
   bursts.push_back(Cut(run, input));
   Require(DecodeInPieces(bursts, utf8, false).keys == expected, "one key per known sequence");

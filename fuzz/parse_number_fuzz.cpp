@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -20,10 +19,6 @@ namespace {
 using tavrin::console::ConsoleError;
 using tavrin::console::ParseNumber;
 using tavrin::fuzz::Require;
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The number at the start of `text` with everything ParseNumber passes over
 // taken out: sign, digits and point, then "e", sign and digits. Empty when
@@ -93,18 +88,26 @@ void CheckAgainstReference(const std::string& text) {
   }
 }
 
-// NumberText keeps seven significant digits, so reading it back gives the
-// value within that rounding, and exactly for whole values of up to seven
-// digits.
+// NumberText rounds to seven significant digits, so reading it back gives the
+// value within half a unit of the seventh digit, and exactly for whole values
+// of up to seven digits.
 void CheckRoundTrip(float value) {
   if (!std::isfinite(value)) return;
-  const auto back = static_cast<float>(ParseNumber(tavrin::console::NumberText(value)));
+  const double back = ParseNumber(tavrin::console::NumberText(value));
   if (std::fabs(value) < 1e7f && std::trunc(value) == value) {
-    Require(back == value, "a whole number of up to seven digits reads back exactly");
+    Require(static_cast<float>(back) == value,
+            "a whole number of up to seven digits reads back exactly");
   }
-  const float tolerance =
-      1e-6f * std::fabs(value) + std::numeric_limits<float>::denorm_min();
-  Require(std::fabs(back - value) <= tolerance, "NumberText reads back within its rounding");
+  if (value == 0.0f) {
+    Require(back == 0.0, "zero reads back as zero");
+    return;
+  }
+  // The slack covers the rounding to 16 digits that comes first and the
+  // double that the seven digits read back as.
+  const double magnitude = std::fabs(static_cast<double>(value));
+  const double seventh_digit = std::pow(10.0, std::floor(std::log10(magnitude)) - 6);
+  Require(std::fabs(back - static_cast<double>(value)) <= 0.5 * seventh_digit + 1e-15 * magnitude,
+          "NumberText rounds to the nearest seven digits");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,8 +95,7 @@ RowCells LastRowAfterWrite(const Snapshot& before, const Text& item) {
 }
 
 // Checks an item written without a line end after it.
-void CheckWrite(const Snapshot& before, const Screen& screen, const Text& item) {
-  const Snapshot after = Take(screen);
+void CheckWrite(const Snapshot& before, const Snapshot& after, const Text& item) {
   Require(after.visible == before.visible && after.beeps == before.beeps &&
               after.clears == before.clears,
           "writing changes only cells and the cursor");
@@ -105,15 +105,16 @@ void CheckWrite(const Snapshot& before, const Screen& screen, const Text& item) 
   }
   // An item longer than a row starts in column 1, so its last row holds the
   // rest after the full rows; a shorter one lies on one row.
-  const std::size_t tail = item.size() > Screen::kCols ? (item.size() - 1) % Screen::kCols + 1
-                                                       : item.size();
+  const std::size_t tail =
+      item.size() > Screen::kCols ? (item.size() - 1) % Screen::kCols + 1 : item.size();
   const int end = after.cursor.col;  // one past the last character
   Require(end - 1 >= static_cast<int>(tail), "the item's last row holds its tail");
   if (item.size() > Screen::kCols) Require(end - 1 == static_cast<int>(tail), "long items wrap");
   for (std::size_t i = 0; i < tail; ++i) {
     const int col = end - static_cast<int>(tail) + static_cast<int>(i);
-    Require(screen.Cell(after.cursor.row, col) ==
-                static_cast<unsigned char>(item[item.size() - tail + i]),
+    const Cell& cell = after.rows[static_cast<std::size_t>(after.cursor.row - 1)]
+                                 [static_cast<std::size_t>(col - 1)];
+    Require(cell.code == static_cast<unsigned char>(item[item.size() - tail + i]),
             "the item's characters stand before the cursor");
   }
 }
@@ -139,11 +140,18 @@ char32_t Shown(unsigned char code, bool utf8) {
 void CheckTerminal(const Screen& screen, const VtEmulator& terminal, const TerminalShape& shape) {
   for (int row = 1; row <= terminal.Rows(); ++row) {
     for (int col = 1; col <= terminal.Cols(); ++col) {
+      const char32_t shown = terminal.At(row, col);
+      if (col > Screen::kCols && row <= Screen::kScrollRows) {
+        // A scroll region spans the terminal's whole width: beside the
+        // program's rows it moves what was there and leaves blanks.
+        Require(shown == kUntouched || shown == U' ', "nothing is written beside the screen");
+        continue;
+      }
       const bool inside = row <= Screen::kRows && col <= Screen::kCols;
       const char32_t expected = inside && screen.IsWritten(row, col)
                                     ? Shown(screen.Cell(row, col), shape.utf8)
                                     : kUntouched;
-      Require(terminal.At(row, col) == expected, "the terminal shows the model's cells");
+      Require(shown == expected, "the terminal shows the model's cells");
     }
   }
   Require(terminal.Unsupported().empty(), "the renderer sends only what terminals share");
@@ -185,8 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VtEmulator terminal(shape.rows, shape.cols, kUntouched);
   std::string bytes;
 
+  Snapshot before = Take(screen);
   while (input.remaining_bytes() > 0) {
-    const Snapshot before = Take(screen);
+    // Taken once the operation is done, and kept as the state before the next.
+    std::optional<Snapshot> taken;
+    const auto after = [&]() -> const Snapshot& {
+      if (!taken) taken = Take(screen);
+      return *taken;
+    };
     RowCells last_row = before.rows[Screen::kRows - 1];
     bool wrote_to_end = false;
     switch (input.ConsumeIntegralInRange<int>(0, 8)) {
@@ -198,12 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           screen.MoveCursor(row, col);
           Require(valid, "a position off the screen is refused");
           Require(screen.Cursor() == Position{row, col}, "the cursor goes where it is sent");
-          Require(SameExceptCursor(before, Take(screen)), "moving changes only the cursor");
+          Require(SameExceptCursor(before, after()), "moving changes only the cursor");
         } catch (const ConsoleError& error) {
           Require(!valid, "a position on the screen is taken");
           Require(std::string_view(error.what()) == tavrin::console::kIllegalFunctionCall,
                   "refused as Illegal function call");
-          Require(Take(screen) == before, "a refused move changes nothing");
+          Require(after() == before, "a refused move changes nothing");
         }
         break;
       }
@@ -212,24 +226,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.SetCursorVisible(visible);
         Snapshot expected = before;
         expected.visible = visible;
-        Require(Take(screen) == expected, "visibility changes only itself");
+        Require(after() == expected, "visibility changes only itself");
         break;
       }
       case 2: {
         screen.ClearScreen();
-        const Snapshot after = Take(screen);
-        for (const RowCells& row : after.rows) {
+        for (const RowCells& row : after().rows) {
           for (const Cell& cell : row) Require(cell == Cell{' ', true}, "clearing blanks all");
         }
-        Require(after.cursor == Position{1, 1}, "clearing homes the cursor");
-        Require(after.visible == before.visible, "clearing keeps the visibility");
-        last_row = after.rows[Screen::kRows - 1];
+        Require(after().cursor == Position{1, 1}, "clearing homes the cursor");
+        Require(after().visible == before.visible, "clearing keeps the visibility");
+        last_row = after().rows[Screen::kRows - 1];
         break;
       }
       case 3: {
         const Text text = ConsumeText(input);
         screen.PutText(text);
-        CheckWrite(before, screen, text);
+        CheckWrite(before, after(), text);
         last_row = LastRowAfterWrite(before, text);
         wrote_to_end = !text.empty();
         break;
@@ -237,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 4: {
         const Text text = ConsumeText(input);
         screen.PutLine(text);
-        Require(screen.Cursor().col == 1, "a line ends in column 1");
+        Require(after().cursor.col == 1, "a line ends in column 1");
         last_row = LastRowAfterWrite(before, text);
         break;
       }
@@ -245,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto value = input.ConsumeFloatingPoint<float>();
         screen.PutNumber(value);
         const Text item = tavrin::console::NumberText(value) + ' ';
-        CheckWrite(before, screen, item);
+        CheckWrite(before, after(), item);
         last_row = LastRowAfterWrite(before, item);
         wrote_to_end = true;
         break;
@@ -254,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.Beep();
         Snapshot expected = before;
         ++expected.beeps;
-        Require(Take(screen) == expected, "a beep changes only the count of beeps");
+        Require(after() == expected, "a beep changes only the count of beeps");
         break;
       }
       case 7:
@@ -267,9 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         renderer.Invalidate();
         break;
     }
-    const Snapshot after = Take(screen);
-    CheckCursor(before, after, wrote_to_end);
-    Require(after.rows[Screen::kRows - 1] == last_row, "the last row never scrolls");
+    CheckCursor(before, after(), wrote_to_end);
+    Require(after().rows[Screen::kRows - 1] == last_row, "the last row never scrolls");
+    before = after();
   }
 
   renderer.Render(screen, bytes);
