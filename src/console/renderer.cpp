@@ -1,6 +1,7 @@
 #include "console/renderer.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -21,31 +22,54 @@ constexpr std::string_view kSelectAscii = "\x1b(B";
 constexpr std::string_view kSelectLineDrawing = "\x1b(0";
 constexpr std::string_view kEraseScreen = "\x1b[2J";
 constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+constexpr std::string_view kEraseBelow = "\x1b[J";
 constexpr std::string_view kResetScrollRegion = "\x1b[r";
+
+// Counts the bytes it is given instead of keeping them, so that a way of
+// moving can be priced by the same code that makes its bytes.
+struct ByteCount {
+  ByteCount& operator+=(char) {
+    ++size;
+    return *this;
+  }
+  ByteCount& operator+=(std::string_view bytes) {
+    size += bytes.size();
+    return *this;
+  }
+  void append(std::size_t count, char) { size += count; }
+  std::size_t size = 0;
+};
+
+template <typename Out>
+void AppendDecimal(int value, Out& out) {
+  std::array<char, 12> digits{};
+  const char* end = std::to_chars(digits.begin(), digits.end(), value).ptr;
+  out += std::string_view(digits.begin(), static_cast<std::size_t>(end - digits.begin()));
+}
 
 // A control sequence with one numeric parameter, which is left out when it is
 // the default of 1.
-std::string Csi(int count, char final_byte) {
-  std::string sequence(kCsi);
-  if (count != 1) sequence += std::to_string(count);
-  sequence += final_byte;
-  return sequence;
+template <typename Out>
+void AppendCsi(int count, char final_byte, Out& out) {
+  out += kCsi;
+  if (count != 1) AppendDecimal(count, out);
+  out += final_byte;
 }
 
 // Cursor position with every parameter that equals its default left out.
-std::string CursorPosition(Position target) {
-  std::string sequence(kCsi);
-  if (target.row != 1) sequence += std::to_string(target.row);
-  if (target.col != 1) sequence += ';' + std::to_string(target.col);
-  sequence += 'H';
-  return sequence;
+template <typename Out>
+void AppendCursorPosition(Position target, Out& out) {
+  out += kCsi;
+  if (target.row != 1) AppendDecimal(target.row, out);
+  if (target.col != 1) {
+    out += ';';
+    AppendDecimal(target.col, out);
+  }
+  out += 'H';
 }
 
-std::string Shortest(std::initializer_list<std::string> candidates) {
-  return *std::ranges::min_element(candidates, {}, &std::string::size);
-}
-
-void AppendUtf8(char32_t code_point, std::string& out) {
+template <typename Out>
+void AppendUtf8(char32_t code_point, Out& out) {
   const auto value = static_cast<std::uint32_t>(code_point);
   const auto byte = [](std::uint32_t bits) { return static_cast<char>(bits); };
   if (value < 0x80) {
@@ -89,58 +113,210 @@ std::optional<char> LineDrawingLetter(unsigned char code) {
   }
 }
 
-// Which G0 set a glyph's bytes need. The DEC Special Graphics set replaces
+// Which G0 set a code's bytes need. The DEC Special Graphics set replaces
 // only 0x5F-0x7E, so blanks, digits and capitals show the same under either
 // set and never force a switch.
 enum class Needs : std::uint8_t { kEither, kAscii, kLineDrawing };
 
-struct Glyph {
-  std::string bytes;
-  Needs needs = Needs::kEither;
-};
+bool Printable(unsigned char code) {
+  return code >= 32 && code <= 126;
+}
 
-Glyph GlyphOf(unsigned char code, bool utf8) {
+Needs NeedsOf(unsigned char code, bool utf8) {
   constexpr unsigned char kFirstReplacedByGraphics = 0x5F;
-  if (code >= 32 && code <= 126) {
-    return {std::string(1, static_cast<char>(code)),
-            code >= kFirstReplacedByGraphics ? Needs::kAscii : Needs::kEither};
+  if (Printable(code)) return code >= kFirstReplacedByGraphics ? Needs::kAscii : Needs::kEither;
+  if (!utf8 && LineDrawingLetter(code)) return Needs::kLineDrawing;
+  return Needs::kEither;
+}
+
+template <typename Out>
+void AppendGlyphBytes(unsigned char code, bool utf8, Out& out) {
+  if (Printable(code)) {
+    out += static_cast<char>(code);
+  } else if (!utf8) {
+    out += LineDrawingLetter(code).value_or('?');
+  } else if (const char32_t code_point = Cp437ToUnicode(code); code_point == U'\0') {
+    out += ' ';  // code 0 has no glyph of its own; a PC shows it as a blank
+  } else {
+    AppendUtf8(code_point, out);
   }
-  if (!utf8) {
-    if (const auto letter = LineDrawingLetter(code)) {
-      return {std::string(1, *letter), Needs::kLineDrawing};
-    }
-    return {"?", Needs::kEither};
-  }
-  const char32_t code_point = Cp437ToUnicode(code);
-  // Code 0 has no glyph of its own; a PC shows it as a blank.
-  if (code_point == U'\0') return {" ", Needs::kEither};
-  Glyph glyph;
-  AppendUtf8(code_point, glyph.bytes);
-  return glyph;
 }
 
 std::size_t CellIndex(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
 }
 
-bool AllWritten(const Screen& screen, int last_row) {
-  for (int row = 1; row <= last_row; ++row) {
-    for (int col = 1; col <= Screen::kCols; ++col) {
-      if (!screen.IsWritten(row, col)) return false;
-    }
-  }
-  return true;
+std::size_t CellIndex(Position at) {
+  return CellIndex(at.row, at.col);
+}
+
+std::ptrdiff_t Offset(std::size_t index) {
+  return static_cast<std::ptrdiff_t>(index);
+}
+
+Position PositionOf(std::size_t index) {
+  return {static_cast<int>(index / Screen::kCols) + 1, static_cast<int>(index % Screen::kCols) + 1};
 }
 
 }  // namespace
 
+// The model's cells, read once a frame.
+struct Renderer::Frame {
+  explicit Frame(const Screen& screen) {
+    auto cell = cells.begin();
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int col = 1; col <= Screen::kCols; ++col) *cell++ = screen.Cell(row, col);
+    }
+    // Clearing writes every cell and a scroll brings in only written blanks,
+    // so once the screen was cleared no cell is left unwritten.
+    if (screen.ClearCount() == 0) {
+      cell = cells.begin();
+      for (int row = 1; row <= Screen::kRows; ++row) {
+        for (int col = 1; col <= Screen::kCols; ++col, ++cell) {
+          if (!screen.IsWritten(row, col)) *cell = kNoCell;
+        }
+      }
+      first_unwritten = static_cast<std::size_t>(std::ranges::find(cells, kNoCell) - cells.begin());
+    }
+    // Blank rows at the end are passed over whole.
+    static constexpr std::array<CellState, Screen::kCols> kBlankRow = [] {
+      std::array<CellState, Screen::kCols> row{};
+      row.fill(' ');
+      return row;
+    }();
+    while (blank_from > 0 && std::equal(kBlankRow.begin(), kBlankRow.end(),
+                                        cells.begin() + Offset(blank_from - Screen::kCols))) {
+      blank_from -= Screen::kCols;
+    }
+    while (blank_from > 0 && cells[blank_from - 1] == ' ') --blank_from;
+  }
+
+  bool AllWritten(int last_row) const {
+    return first_unwritten >= static_cast<std::size_t>(last_row * Screen::kCols);
+  }
+
+  std::array<CellState, kCells> cells;
+  std::size_t first_unwritten = kCells;
+  std::size_t blank_from = kCells;  // every cell from here to the end is a written blank
+};
+
 // Turns the difference between the model and what the terminal is known to
-// show into bytes, updating the shadow as it goes. A painter may work on a
-// copy of the shadow, so that alternatives can be tried and the shortest kept.
+// show into bytes, updating the shadow as it goes. Where there is more than one
+// way, each is painted on a copy of the shadow and the shortest kept; a way is
+// given up as soon as it is no shorter than the best so far.
 class Renderer::Painter {
  public:
-  Painter(const Screen& screen, const TerminalShape& shape, Shown& shown, std::string& out)
-      : screen_(screen), shape_(shape), shown_(shown), out_(out) {}
+  static constexpr std::size_t kNoLimit = std::string::npos;
+
+  Painter(const Frame& frame, const TerminalShape& shape, Shown& shown, std::string& out,
+          std::size_t limit = kNoLimit)
+      : frame_(frame),
+        shape_(shape),
+        shown_(shown),
+        out_(out),
+        limit_(limit),
+        // Erasing below reaches past the program's cells on a larger terminal.
+        erase_below_(shape.rows == Screen::kRows && shape.cols == Screen::kCols) {}
+
+  // Paints the frame the cheapest of the ways that are correct after `lines`
+  // scrolls of the model (0 when it was cleared or did not scroll), leaving the
+  // cursor at `park` when given.
+  void PaintFrame(int lines, std::optional<Position> park) {
+    std::optional<Trial> best;
+    // Without a scroll of the terminal, cells the model never wrote would stay
+    // behind on their old rows; that is fine only when there are none.
+    const bool in_place = lines == 0 || frame_.AllWritten(Screen::kScrollRows);
+    if (in_place) {
+      Try(best, [&](Painter& painter) { painter.PaintChanges(park); });
+    }
+    if (lines > 0) {
+      Try(best, [&](Painter& painter) {
+        painter.ScrollRegionUp(lines);
+        painter.PaintChanges(park);
+      });
+    }
+    if (frame_.AllWritten(Screen::kRows)) {
+      Try(best, [&](Painter& painter) {
+        painter.EraseAll();
+        painter.PaintChanges(park);
+      });
+    }
+    // Blanks below the cursor, or below the start of its row, can go first.
+    if (in_place && shown_.cursor) {
+      for (const Position from : {*shown_.cursor, Position{shown_.cursor->row, 1}}) {
+        if (!MayEraseBelow(from)) continue;
+        Try(best, [&](Painter& painter) {
+          painter.EraseBelow(from);
+          painter.PaintChanges(park);
+        });
+      }
+    }
+    Adopt(std::move(*best));
+  }
+
+ private:
+  struct Trial {
+    Shown shown;
+    std::string out;
+  };
+
+  // A piece of a move of the cursor.
+  struct Step {
+    enum class Kind : std::uint8_t { kSequence, kRepeat, kPosition, kRewrite };
+    static Step Sequence(int count, char final_byte) {
+      return {Kind::kSequence, final_byte, count, 0};
+    }
+    // A count of 0 stands for nothing.
+    static Step Repeat(int count, char byte) { return {Kind::kRepeat, byte, count, 0}; }
+    static Step Position(Position target) { return {Kind::kPosition, 'H', target.row, target.col}; }
+    // The cells of the target's row in columns [from, to), written again.
+    static Step Rewrite(int from, int to) { return {Kind::kRewrite, 0, from, to}; }
+
+    Kind kind;
+    char byte;   // the sequence's final byte, or the character repeated
+    int first;   // the count, the row, or the first column written again
+    int second;  // the column, or the column after the last one written again
+  };
+
+  // A vertical and a horizontal part of a move, of up to two steps each.
+  struct Steps {
+    void push_back(const Step& step) { items.at(count++) = step; }
+    const Step* begin() const { return items.data(); }
+    const Step* end() const { return items.data() + count; }
+    std::array<Step, 4> items{};
+    std::size_t count = 0;
+  };
+
+  // A way to move, priced before any of its bytes are made.
+  struct Motion {
+    Motion() = default;
+    Motion(std::initializer_list<Step> way, std::size_t bytes) : size(bytes) {
+      for (const Step& step : way) steps.push_back(step);
+    }
+    Steps steps;
+    std::size_t size = 0;
+  };
+
+  bool OverLimit() const { return out_.size() >= limit_; }
+  std::size_t Remaining() const {
+    return limit_ == kNoLimit ? kNoLimit : limit_ - std::min(limit_, out_.size());
+  }
+
+  // Paints one way on a copy of the shadow and keeps it when it is the shortest yet.
+  template <typename Paint>
+  void Try(std::optional<Trial>& best, Paint paint) const {
+    Trial trial{shown_, {}};
+    Painter painter(frame_, shape_, trial.shown, trial.out,
+                    best ? std::min(best->out.size(), Remaining()) : Remaining());
+    painter.erase_below_ = erase_below_;
+    paint(painter);
+    if (!best || trial.out.size() < best->out.size()) best = std::move(trial);
+  }
+
+  void Adopt(Trial&& trial) {
+    shown_ = std::move(trial.shown);
+    out_ += trial.out;
+  }
 
   void EraseAll() {
     if (shape_.rows == Screen::kRows && shape_.cols == Screen::kCols) {
@@ -149,9 +325,10 @@ class Renderer::Painter {
       // A larger terminal keeps whatever lies outside the program's 80 x 25.
       for (int row = 1; row <= Screen::kRows; ++row) {
         MoveTo({row, 1});
-        out_ += Csi(Screen::kCols, 'X');
+        AppendCsi(Screen::kCols, 'X', out_);
       }
     }
+    if (OverLimit()) return;  // thrown away in any case
     shown_.cells.fill(' ');
   }
 
@@ -159,8 +336,10 @@ class Renderer::Painter {
   // last row and anything below the program's rows where they are.
   void ScrollRegionUp(int lines) {
     out_ += kCsi;
-    out_ += "1;" + std::to_string(Screen::kScrollRows) + 'r';
-    out_ += CursorPosition({Screen::kScrollRows, 1});
+    out_ += "1;";
+    AppendDecimal(Screen::kScrollRows, out_);
+    out_ += 'r';
+    AppendCursorPosition({Screen::kScrollRows, 1}, out_);
     out_.append(static_cast<std::size_t>(lines), '\n');
     out_ += kResetScrollRegion;  // which also homes the cursor
     const auto kept = static_cast<std::ptrdiff_t>((Screen::kScrollRows - lines) * Screen::kCols);
@@ -170,51 +349,76 @@ class Renderer::Painter {
     shown_.cursor = Position{1, 1};
   }
 
-  // Paints every cell that differs, in reading order, then leaves the cursor
-  // at `park` when given.
-  void PaintChanges(std::optional<Position> park) {
-    for (int row = 1; row <= Screen::kRows; ++row) {
-      for (int col = 1; col <= Screen::kCols; ++col) {
-        if (!NeedsPaint(row, col)) continue;
-        if (screen_.Cell(row, col) == ' ') {
-          col = PaintBlanks(row, col, park);
-        } else {
-          MoveTo({row, col});
-          Put(row, col);
-        }
+  // Erasing from `from` to the end of the screen is right only where every
+  // cell it reaches is to be blank, and nothing lies beyond the program's cells.
+  bool MayEraseBelow(Position from) const {
+    return erase_below_ && CellIndex(from) >= frame_.blank_from;
+  }
+
+  void EraseBelow(Position from) {
+    MoveTo(from);
+    out_ += kEraseBelow;
+    if (OverLimit()) return;
+    std::fill(shown_.cells.begin() + Offset(CellIndex(from)), shown_.cells.end(), ' ');
+  }
+
+  void PaintChanges(std::optional<Position> park) { PaintFrom(0, park); }
+
+  // Paints every cell from `start` on that differs, in reading order, then
+  // leaves the cursor at `park` when given.
+  void PaintFrom(std::size_t start, std::optional<Position> park) {
+    std::size_t index = start;
+    // A painter over its limit is thrown away in any case.
+    while (!OverLimit() && (index = NextToPaint(index)) < kCells) {
+      const Position at = PositionOf(index);
+      if (frame_.cells[index] != ' ') {
+        MoveTo(at);
+        Put(at.row, at.col);
+        ++index;
+      } else if (MayEraseBelow(at)) {
+        FinishBelow(at, park);
+        return;
+      } else {
+        index = CellIndex(at.row, PaintBlanks(at.row, at.col, park)) + 1;
       }
     }
-    if (park) MoveTo(*park);
+    if (park && !OverLimit()) MoveTo(*park);
   }
 
- private:
-  struct Motion {
-    std::string bytes;
-    CharacterSet g0;
-  };
+  CellState ShownAt(int row, int col) const { return shown_.cells[CellIndex(row, col)]; }
+  CellState TargetAt(int row, int col) const { return frame_.cells[CellIndex(row, col)]; }
 
-  std::optional<unsigned char>& ShownAt(int row, int col) {
-    return shown_.cells[CellIndex(row, col)];
+  bool NeedsPaint(std::size_t index) const {
+    return frame_.cells[index] != kNoCell && shown_.cells[index] != frame_.cells[index];
   }
-  std::optional<unsigned char> ShownAt(int row, int col) const {
-    return shown_.cells[CellIndex(row, col)];
-  }
-
-  bool NeedsPaint(int row, int col) const {
-    return screen_.IsWritten(row, col) && ShownAt(row, col) != screen_.Cell(row, col);
-  }
+  bool NeedsPaint(int row, int col) const { return NeedsPaint(CellIndex(row, col)); }
   // A cell that can be written again, to move the cursor past it, without changing anything.
   bool Rewritable(int row, int col) const {
-    return screen_.IsWritten(row, col) && ShownAt(row, col) == screen_.Cell(row, col);
+    return TargetAt(row, col) != kNoCell && ShownAt(row, col) == TargetAt(row, col);
+  }
+
+  // The first cell from `from` on that differs, or kCells. Rows that show
+  // what the model holds are passed over whole.
+  std::size_t NextToPaint(std::size_t from) const {
+    std::size_t index = from;
+    while (index < kCells) {
+      const std::size_t row_end = (index / Screen::kCols + 1) * Screen::kCols;
+      if (std::equal(frame_.cells.begin() + Offset(index), frame_.cells.begin() + Offset(row_end),
+                     shown_.cells.begin() + Offset(index))) {
+        index = row_end;
+        continue;
+      }
+      for (; index < row_end; ++index) {
+        if (NeedsPaint(index)) return index;
+      }
+    }
+    return kCells;
   }
 
   std::optional<Position> NextToPaint(Position from, std::optional<Position> park) const {
-    for (int row = from.row; row <= Screen::kRows; ++row) {
-      for (int col = row == from.row ? from.col : 1; col <= Screen::kCols; ++col) {
-        if (NeedsPaint(row, col)) return Position{row, col};
-      }
-    }
-    return park;
+    const std::size_t index = NextToPaint(CellIndex(from));
+    if (index == kCells) return park;
+    return PositionOf(index);
   }
 
   // A run of blanks to paint from (row, col): written as spaces or erased,
@@ -222,10 +426,7 @@ class Renderer::Painter {
   // the last column it took care of.
   int PaintBlanks(int row, int col, std::optional<Position> park) {
     int stretch_end = col;
-    while (stretch_end < Screen::kCols && screen_.IsWritten(row, stretch_end + 1) &&
-           screen_.Cell(row, stretch_end + 1) == ' ') {
-      ++stretch_end;
-    }
+    while (stretch_end < Screen::kCols && TargetAt(row, stretch_end + 1) == ' ') ++stretch_end;
     int last = col;
     for (int c = col; c <= stretch_end; ++c) {
       if (NeedsPaint(row, c)) last = c;
@@ -235,45 +436,64 @@ class Renderer::Painter {
     const bool erase_to_line_end = shape_.cols == Screen::kCols && stretch_end == Screen::kCols;
 
     MoveTo({row, col});
-    const auto attempt = [&](auto paint) {
-      std::pair<Shown, std::string> trial{shown_, {}};
-      Painter painter(screen_, shape_, trial.first, trial.second);
-      paint(painter);
-      if (next) painter.MoveTo(*next);
-      return trial;
-    };
-    auto spaces = attempt([&](Painter& painter) {
+    std::optional<Trial> best;
+    Try(best, [&](Painter& painter) {
       for (int c = col; c <= last; ++c) painter.Put(row, c);
+      if (next) painter.MoveTo(*next);
     });
-    auto erased = attempt([&](Painter& painter) {
+    Try(best, [&](Painter& painter) {
       if (erase_to_line_end) {
         painter.EraseToLineEnd();
       } else {
         painter.EraseCharacters(last - col + 1);
       }
+      if (next) painter.MoveTo(*next);
     });
-    auto& best = erased.second.size() < spaces.second.size() ? erased : spaces;
-    shown_ = std::move(best.first);
-    out_ += best.second;
+    Adopt(std::move(*best));
     return last;
+  }
+
+  // Everything from `first`, the first cell left to paint, to the end of the
+  // screen is to be blank: either what is left is painted as anywhere else, or
+  // the screen is erased below a place between the start of the blanks and
+  // `first`, whichever costs less counting the move to `park`.
+  void FinishBelow(Position first, std::optional<Position> park) {
+    std::optional<Trial> best;
+    Try(best, [&](Painter& painter) {
+      painter.erase_below_ = false;
+      painter.PaintFrom(CellIndex(first), park);
+    });
+    const std::optional<Position> places[] = {first, Position{first.row, 1}, shown_.cursor, park,
+                                              PositionOf(frame_.blank_from)};
+    for (const std::optional<Position>& from : places) {
+      if (!from || !MayEraseBelow(*from) || CellIndex(*from) > CellIndex(first)) continue;
+      Try(best, [&](Painter& painter) {
+        painter.EraseBelow(*from);
+        if (park) painter.MoveTo(*park);
+      });
+    }
+    Adopt(std::move(*best));
   }
 
   void EraseToLineEnd() {
     out_ += kEraseToLineEnd;
-    for (int c = shown_.cursor->col; c <= Screen::kCols; ++c) ShownAt(shown_.cursor->row, c) = ' ';
+    for (int c = shown_.cursor->col; c <= Screen::kCols; ++c) {
+      shown_.cells[CellIndex(shown_.cursor->row, c)] = ' ';
+    }
   }
 
   void EraseCharacters(int count) {
-    out_ += Csi(count, 'X');
+    AppendCsi(count, 'X', out_);
     for (int c = shown_.cursor->col; c < shown_.cursor->col + count; ++c) {
-      ShownAt(shown_.cursor->row, c) = ' ';
+      shown_.cells[CellIndex(shown_.cursor->row, c)] = ' ';
     }
   }
 
   // Writes the model's cell at the cursor, which must stand there.
   void Put(int row, int col) {
-    AppendGlyph(screen_.Cell(row, col), shown_.g0, out_);
-    ShownAt(row, col) = screen_.Cell(row, col);
+    const auto code = static_cast<unsigned char>(TargetAt(row, col));
+    AppendGlyph(code, shown_.g0, out_);
+    shown_.cells[CellIndex(row, col)] = code;
     // Terminals disagree about where the cursor is after the last column.
     if (col == Screen::kCols) {
       shown_.cursor.reset();
@@ -282,93 +502,151 @@ class Renderer::Painter {
     }
   }
 
-  void AppendGlyph(unsigned char code, CharacterSet& g0, std::string& out) const {
-    const Glyph glyph = GlyphOf(code, shape_.utf8);
-    if (glyph.needs == Needs::kLineDrawing) {
+  template <typename Out>
+  void AppendGlyph(unsigned char code, CharacterSet& g0, Out& out) const {
+    const Needs needs = NeedsOf(code, shape_.utf8);
+    if (needs == Needs::kLineDrawing) {
       if (g0 != CharacterSet::kLineDrawing) {
         out += kSelectLineDrawing;
         g0 = CharacterSet::kLineDrawing;
       }
-    } else if (glyph.needs == Needs::kAscii || g0 == CharacterSet::kUnknown) {
+    } else if (needs == Needs::kAscii || g0 == CharacterSet::kUnknown) {
       if (g0 != CharacterSet::kAscii) {
         out += kSelectAscii;
         g0 = CharacterSet::kAscii;
       }
     }
-    out += glyph.bytes;
+    AppendGlyphBytes(code, shape_.utf8, out);
   }
 
   void MoveTo(Position target) {
     if (shown_.cursor == target) return;
-    Motion motion = CheapestMotion(target);
-    out_ += motion.bytes;
-    shown_.g0 = motion.g0;
+    for (const Step& step : CheapestMotion(target).steps) Append(step, target.row, shown_.g0, out_);
     shown_.cursor = target;
   }
 
   // The shortest way to `target`: an absolute position, or a vertical and a
   // horizontal step, the latter possibly by writing again what cells show.
   Motion CheapestMotion(Position target) const {
-    Motion best{CursorPosition(target), shown_.g0};
+    Motion best = Priced({Step::Position(target)}, target.row);
     if (!shown_.cursor) return best;
     const Position from = *shown_.cursor;
-    const auto consider = [&best](std::string vertical, Motion horizontal) {
-      if (vertical.size() + horizontal.bytes.size() < best.bytes.size()) {
-        best = {std::move(vertical) + horizontal.bytes, horizontal.g0};
-      }
+    const auto consider = [&best, this, &target](std::initializer_list<Step> vertical,
+                                                 const Motion& horizontal) {
+      Motion motion = Priced(vertical, target.row);
+      motion.size += horizontal.size;
+      if (motion.size >= best.size) return;
+      for (const Step& step : horizontal.steps) motion.steps.push_back(step);
+      best = motion;
     };
 
     if (target.row > from.row) {
       const int down = target.row - from.row;
-      consider(Shortest({Csi(down, 'B'), Csi(target.row, 'd')}),
+      consider({Shortest({Step::Sequence(down, 'B'), Step::Sequence(target.row, 'd')})},
                Horizontal(target.row, from.col, target.col));
       // A line feed is sent only from column 1, where it lands in column 1
       // whether or not the tty adds a carriage return to it. It cannot scroll:
       // no scroll region is set while painting and no target lies below row 25.
-      consider((from.col == 1 ? "" : "\r") + std::string(static_cast<std::size_t>(down), '\n'),
+      consider({Step::Repeat(from.col == 1 ? 0 : 1, '\r'), Step::Repeat(down, '\n')},
                Horizontal(target.row, 1, target.col));
     } else if (target.row < from.row) {
-      consider(Shortest({Csi(from.row - target.row, 'A'), Csi(target.row, 'd')}),
-               Horizontal(target.row, from.col, target.col));
+      consider(
+          {Shortest({Step::Sequence(from.row - target.row, 'A'), Step::Sequence(target.row, 'd')})},
+          Horizontal(target.row, from.col, target.col));
     } else {
-      consider("", Horizontal(target.row, from.col, target.col));
+      consider({}, Horizontal(target.row, from.col, target.col));
     }
     return best;
   }
 
   // The shortest way along `row` from one column to another.
   Motion Horizontal(int row, int from, int to) const {
-    Motion best{"", shown_.g0};
+    Motion best;
     if (to < from) {
       const int back = from - to;
-      best.bytes = Shortest({std::string(static_cast<std::size_t>(back), '\b'), Csi(back, 'D'),
-                             Csi(to, 'G'), to == 1 ? "\r" : "\r" + Csi(to - 1, 'C')});
-      if (to > 1) ConsiderRewrite(row, 1, to, "\r", best);
+      best = Priced({Step::Repeat(back, '\b')}, row);
+      const Motion others[] = {
+          Priced({Step::Sequence(back, 'D')}, row),
+          Priced({Step::Sequence(to, 'G')}, row),
+          to == 1 ? Priced({Step::Repeat(1, '\r')}, row)
+                  : Priced({Step::Repeat(1, '\r'), Step::Sequence(to - 1, 'C')}, row),
+      };
+      for (const Motion& way : others) {
+        if (way.size < best.size) best = way;
+      }
+      if (to > 1) ConsiderRewrite(row, 1, to, true, best);
     } else if (to > from) {
-      best.bytes = Shortest({Csi(to - from, 'C'), Csi(to, 'G')});
-      ConsiderRewrite(row, from, to, "", best);
-      if (from > 1) ConsiderRewrite(row, 1, to, "\r", best);
+      best = Priced({Shortest({Step::Sequence(to - from, 'C'), Step::Sequence(to, 'G')})}, row);
+      ConsiderRewrite(row, from, to, false, best);
+      if (from > 1) ConsiderRewrite(row, 1, to, true, best);
     }
     return best;
   }
 
-  // Replaces `best` by `prefix` and the glyphs of columns [from, to) of the
-  // row when every one of them already shows what the model holds and the
-  // whole is shorter.
-  void ConsiderRewrite(int row, int from, int to, std::string_view prefix, Motion& best) const {
-    Motion rewrite{std::string(prefix), shown_.g0};
+  // Replaces `best` by a carriage return when `from_start`, then the glyphs
+  // of columns [from, to) of the row, when every one of them already shows
+  // what the model holds and the whole is shorter.
+  void ConsiderRewrite(int row, int from, int to, bool from_start, Motion& best) const {
+    ByteCount rewrite{from_start ? 1u : 0u};
+    CharacterSet g0 = shown_.g0;
     for (int col = from; col < to; ++col) {
       if (!Rewritable(row, col)) return;
-      AppendGlyph(screen_.Cell(row, col), rewrite.g0, rewrite.bytes);
-      if (rewrite.bytes.size() >= best.bytes.size()) return;
+      AppendGlyph(static_cast<unsigned char>(TargetAt(row, col)), g0, rewrite);
+      if (rewrite.size >= best.size) return;
     }
-    best = std::move(rewrite);
+    best = {{Step::Repeat(from_start ? 1 : 0, '\r'), Step::Rewrite(from, to)}, rewrite.size};
   }
 
-  const Screen& screen_;
+  // The steps of a move to `row`, with what they cost.
+  Motion Priced(std::initializer_list<Step> steps, int row) const {
+    ByteCount bytes;
+    CharacterSet g0 = shown_.g0;
+    for (const Step& step : steps) Append(step, row, g0, bytes);
+    return {steps, bytes.size};
+  }
+
+  // The control sequence of fewest bytes, the first of equals.
+  Step Shortest(std::initializer_list<Step> steps) const {
+    std::optional<Step> best;
+    std::size_t best_size = 0;
+    for (const Step& step : steps) {
+      ByteCount bytes;
+      CharacterSet g0 = shown_.g0;
+      Append(step, 0, g0, bytes);
+      if (!best || bytes.size < best_size) {
+        best = step;
+        best_size = bytes.size;
+      }
+    }
+    return *best;
+  }
+
+  template <typename Out>
+  void Append(const Step& step, int row, CharacterSet& g0, Out& out) const {
+    switch (step.kind) {
+      case Step::Kind::kSequence:
+        AppendCsi(step.first, step.byte, out);
+        break;
+      case Step::Kind::kRepeat:
+        out.append(static_cast<std::size_t>(step.first), step.byte);
+        break;
+      case Step::Kind::kPosition:
+        AppendCursorPosition({step.first, step.second}, out);
+        break;
+      case Step::Kind::kRewrite:
+        for (int col = step.first; col < step.second; ++col) {
+          AppendGlyph(static_cast<unsigned char>(TargetAt(row, col)), g0, out);
+        }
+        break;
+    }
+  }
+
+  const Frame& frame_;
   const TerminalShape& shape_;
   Shown& shown_;
   std::string& out_;
+  std::size_t limit_;  // a painter whose bytes reach this is cut off
+  bool erase_below_;
 };
 
 Renderer::Renderer(TerminalShape shape) : shape_(shape) {}
@@ -420,33 +698,13 @@ void Renderer::Present(const Screen& screen, std::string& out, bool handing_back
   clears_ = screen.ClearCount();
 }
 
-// Tries each way of getting there that is correct for what happened since the
-// last frame and keeps the shortest.
 void Renderer::UpdateCells(const Screen& screen, std::string& out, std::optional<Position> park) {
   const bool cleared = screen.ClearCount() != clears_;
-  const bool scrolled = !cleared && screen.ScrollCount() != scrolls_;
-
-  std::optional<std::pair<Shown, std::string>> best;
-  const auto attempt = [&](auto prepare) {
-    std::pair<Shown, std::string> trial{shown_, {}};
-    Painter painter(screen, shape_, trial.first, trial.second);
-    prepare(painter);
-    painter.PaintChanges(park);
-    if (!best || trial.second.size() < best->second.size()) best = std::move(trial);
-  };
-
-  // Without a scroll of the terminal, cells the model never wrote would stay
-  // behind on their old rows; that is fine only when there are none.
-  if (!scrolled || AllWritten(screen, Screen::kScrollRows)) attempt([](Painter&) {});
-  if (scrolled) {
-    const auto lines = static_cast<int>(
-        std::min<std::uint64_t>(screen.ScrollCount() - scrolls_, Screen::kScrollRows));
-    attempt([lines](Painter& painter) { painter.ScrollRegionUp(lines); });
-  }
-  if (AllWritten(screen, Screen::kRows)) attempt([](Painter& painter) { painter.EraseAll(); });
-
-  shown_ = std::move(best->first);
-  out += best->second;
+  const auto lines = cleared ? 0
+                             : static_cast<int>(std::min<std::uint64_t>(
+                                   screen.ScrollCount() - scrolls_, Screen::kScrollRows));
+  const Frame frame(screen);
+  Painter(frame, shape_, shown_, out).PaintFrame(lines, park);
 }
 
 }  // namespace tavrin::console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,14 +40,22 @@ class Renderer {
  private:
   enum class CharacterSet : std::uint8_t { kUnknown, kAscii, kLineDrawing };
 
-  // What the terminal is known to show; an empty cell or cursor is one whose
-  // state is not known (never sent, lost, or a cursor left in the last column).
+  // A cell as a code page 437 code, or kNoCell: on the terminal a cell whose
+  // state is not known (never sent or lost), in the model one never written.
+  using CellState = std::uint16_t;
+  static constexpr CellState kNoCell = 0x100;
+  static constexpr std::size_t kCells = std::size_t{Screen::kRows} * Screen::kCols;
+
+  // What the terminal is known to show; an empty cursor is one whose position
+  // is not known (never sent, lost, or left in the last column).
   struct Shown {
-    std::array<std::optional<unsigned char>, Screen::kRows * Screen::kCols> cells{};
+    Shown() { cells.fill(kNoCell); }
+    std::array<CellState, kCells> cells;
     std::optional<Position> cursor;
     CharacterSet g0 = CharacterSet::kUnknown;
   };
 
+  struct Frame;
   class Painter;
 
   void Present(const Screen& screen, std::string& out, bool park_hidden_cursor);

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/cp437.hpp"
 #include "console/line_drawing.hpp"
@@ -305,6 +306,96 @@ TEST_P(RendererShapes, FinishShowsTheCursorInColumn80AndResetsTheTerminal) {
   EXPECT_EQ(rig.terminal.At(2, 80), Cp437ToUnicode(191));
 }
 
+bool ExactlyTheProgramsSize(const TerminalShape& shape) {
+  return shape.rows == Screen::kRows && shape.cols == Screen::kCols;
+}
+
+// Two prompt rows cleared while everything below them is blank: erasing to
+// the end of the screen is the cheap way, but only when every cell it reaches
+// was written, and never on a terminal with cells beyond the program's.
+TEST_P(RendererShapes, ErasingBelowReachesOnlyWrittenBlanks) {
+  const struct {
+    const char* what;
+    std::vector<Position> unwritten;
+    bool erases_below;  // on an 80 x 25 terminal
+  } cases[] = {
+      {"every cell written", {}, true},
+      {"a cell above the prompts left unwritten", {{5, 40}}, true},
+      {"a cell beside the lower prompt unwritten", {{18, 60}}, false},
+      {"a cell below the prompts unwritten", {{21, 1}}, false},
+      {"the last cell unwritten", {{25, 80}}, false},
+  };
+  for (const auto& c : cases) {
+    Rig rig(GetParam());
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      Text blanks(Screen::kCols, ' ');
+      for (const Position& at : c.unwritten) {
+        if (at.row == row) blanks.resize(static_cast<std::size_t>(at.col - 1));
+      }
+      PutAt(rig.screen, row, 1, blanks);
+      for (const Position& at : c.unwritten) {
+        if (at.row == row && at.col < Screen::kCols) {
+          PutAt(rig.screen, row, at.col + 1, Text(static_cast<std::size_t>(80 - at.col), ' '));
+        }
+      }
+    }
+    PutAt(rig.screen, 3, 8, "Hi-score: 1000");  // so that clearing everything costs more
+    PutAt(rig.screen, 17, 8, "Enter level: 1");
+    PutAt(rig.screen, 18, 8, "Choose from 1 to 10");
+    // The cursor stands on the last character before the blanks, one cell
+    // too early to erase from.
+    rig.screen.MoveCursor(3, 21);
+    rig.screen.SetCursorVisible(true);
+    rig.Render();
+    ASSERT_TRUE(rig.ShowsModel()) << c.what;
+
+    PutAt(rig.screen, 17, 8, Text(19, ' '));
+    PutAt(rig.screen, 18, 8, Text(20, ' '));
+    rig.screen.MoveCursor(3, 21);
+    const std::string out = rig.Render();
+    EXPECT_TRUE(rig.ShowsModel()) << c.what;
+    EXPECT_EQ(Occurrences(out, "\x1b[J") > 0, c.erases_below && ExactlyTheProgramsSize(GetParam()))
+        << c.what;
+  }
+}
+
+// Random writes of mostly blanks on the lower rows of a screen with a few
+// cells never written: every frame must show exactly the model, and erasing
+// below must have been tried and found correct along the way.
+TEST_P(RendererShapes, RandomBlanksAtTheBottomShowTheModel) {
+  int frames_erasing_below = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    const auto roll = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    Rig rig(GetParam(), {roll(1, 24), roll(1, 80)});
+    if (seed % 3 == 0) {
+      rig.screen.ClearScreen();
+    } else {
+      for (int row = 1; row <= Screen::kRows; ++row) PutAt(rig.screen, row, 1, Text(79, ' '));
+    }
+    for (int step = 0; step < 300; ++step) {
+      Text text(static_cast<std::size_t>(roll(1, 12)), ' ');
+      for (char& c : text) {
+        if (roll(0, 3) == 0) c = "Zq~"[roll(0, 2)];
+      }
+      rig.screen.MoveCursor(roll(12, 25), roll(1, 80));
+      rig.screen.PutText(text);
+      if (roll(0, 4) == 0) rig.screen.SetCursorVisible(roll(0, 1) == 1);
+      if (roll(0, 2) == 0) {
+        frames_erasing_below += Occurrences(rig.Render(), "\x1b[J") > 0 ? 1 : 0;
+        ASSERT_TRUE(rig.ShowsModel()) << "seed " << seed << " step " << step;
+      }
+    }
+  }
+  if (ExactlyTheProgramsSize(GetParam())) {
+    EXPECT_GT(frames_erasing_below, 0);
+  } else {
+    EXPECT_EQ(frames_erasing_below, 0);
+  }
+}
+
 // Random programs against the model: every frame must show exactly the model.
 TEST_P(RendererShapes, RandomFramesShowTheModel) {
   const std::string alphabet = std::string("aZ 09_~`.") + kTopLeft + kHorizontal + kVertical +
@@ -502,6 +593,29 @@ TEST(RendererCost, TypingAndAWrongGuessCostFewBytes) {
     rig.Render();
     board.Panel("7", "4", "Too High >>>");
     EXPECT_LE(rig.Render().size(), 42u) << (utf8 ? "UTF-8" : "DEC");
+    EXPECT_TRUE(rig.ShowsModel());
+  }
+}
+
+TEST(RendererCost, ClearingTheLevelPromptsErasesBelow) {
+  for (const bool utf8 : {true, false}) {
+    Rig rig({25, 80, utf8});
+    Board board(rig.screen);
+    board.Panel("", "1", "");
+    board.Line(18, 8, "Choose from 1 to 10");
+    board.Line(17, 8, "Enter level:");
+    rig.screen.MoveCursor(17, 21);
+    rig.Render();
+    rig.screen.PutText("1");
+    EXPECT_EQ(rig.Render(), "1");
+
+    // The level is entered: both prompt rows go, and everything below them is blank.
+    board.Line(17, 8, Text(19, ' '));
+    board.Line(18, 8, Text(20, ' '));
+    board.Panel("", "1", "");
+    // Moving to the guess and erasing from there: 11 bytes, where clearing
+    // the two rows one by one takes 21.
+    EXPECT_LE(rig.Render().size(), 11u) << (utf8 ? "UTF-8" : "DEC");
     EXPECT_TRUE(rig.ShowsModel());
   }
 }
