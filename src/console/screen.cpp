@@ -50,23 +50,10 @@ void Screen::Beep() {
   ++beeps_;
 }
 
-unsigned char Screen::Cell(int row, int col) const {
-  return At(row, col).code;
-}
-
-bool Screen::IsWritten(int row, int col) const {
-  return At(row, col).written;
-}
-
 Text Screen::RowText(int row) const {
   Text text;
   for (int col = 1; col <= kCols; ++col) text += static_cast<char>(Cell(row, col));
   return text;
-}
-
-const Screen::Cell_& Screen::At(int row, int col) const {
-  if (row < 1 || row > kRows || col < 1 || col > kCols) throw ConsoleError(kIllegalFunctionCall);
-  return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
 }
 
 void Screen::WriteItem(const Text& item) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/console_error.hpp"
 #include "console/text.hpp"
 
 namespace tavrin::console {
@@ -34,9 +35,10 @@ class Screen {
   void PutNumber(float value);
   void Beep();
 
-  unsigned char Cell(int row, int col) const;
+  // Inline: the renderer reads every cell before each wait.
+  unsigned char Cell(int row, int col) const { return At(row, col).code; }
   // False for a cell that still holds whatever the terminal showed at start.
-  bool IsWritten(int row, int col) const;
+  bool IsWritten(int row, int col) const { return At(row, col).written; }
   Text RowText(int row) const;
   Position Cursor() const { return cursor_; }
   bool CursorVisible() const { return visible_; }
@@ -54,7 +56,10 @@ class Screen {
   };
   using Row = std::array<Cell_, kCols>;
 
-  const Cell_& At(int row, int col) const;
+  const Cell_& At(int row, int col) const {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) throw ConsoleError(kIllegalFunctionCall);
+    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+  }
   void WriteItem(const Text& item);
   void LineEnd();
   void ScrollUp();
