@@ -20,6 +20,11 @@ class Console {
   void PutText(const Text& text) { screen_.PutText(text); }
   void PutLine(const Text& text) { screen_.PutLine(text); }
   void PutNumber(float value) { screen_.PutNumber(value); }
+  // The screens' usual write: place the cursor, then one line.
+  void PutLineAt(int row, int col, const Text& text) {
+    screen_.MoveCursor(row, col);
+    screen_.PutLine(text);
+  }
   void Beep() { screen_.Beep(); }
 
   Text ReadKey() {

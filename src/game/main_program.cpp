@@ -45,11 +45,11 @@ bool MainProgram::PlayRound() {
   state_.RoundNo = state_.RoundNo + 1;
   state_.TryNo = 1;
   screens::UpdatePanel(console_, state_);
-  WriteLine(18, 8, "Choose from 1 to 10");
-  WriteLine(17, 8, "Enter level:");
+  console_.PutLineAt(18, 8, "Choose from 1 to 10");
+  console_.PutLineAt(17, 8, "Enter level:");
   state_.Level = ReadLevel();
-  WriteLine(17, 8, console::Repeated(19, ' '));
-  WriteLine(18, 8, console::Repeated(20, ' '));
+  console_.PutLineAt(17, 8, console::Repeated(19, ' '));
+  console_.PutLineAt(18, 8, console::Repeated(20, ' '));
   state_.MaxTry = std::floor(state_.Level / 2) + 6;
   state_.Range = state_.Level * 50;
   screens::UpdatePanel(console_, state_);
@@ -107,7 +107,7 @@ void MainProgram::EndGame() {
     console_.PutNumber(state_.HiScore - state_.Score);
     console_.PutLine("points.");
   }
-  WriteLine(21, 8, "Want to play again? <y/N>");
+  console_.PutLineAt(21, 8, "Want to play again? <y/N>");
 }
 
 bool MainProgram::WantsAnotherGame() {
@@ -119,13 +119,8 @@ bool MainProgram::WantsAnotherGame() {
 }
 
 void MainProgram::SayFarewell() {
-  WriteLine(21, 8, console::Repeated(27, ' '));
-  WriteLine(21, 8, "Thank-you for playing Tavrin  v2.20");
-}
-
-void MainProgram::WriteLine(int row, int col, const console::Text& text) {
-  console_.MoveCursor(row, col);
-  console_.PutLine(text);
+  console_.PutLineAt(21, 8, console::Repeated(27, ' '));
+  console_.PutLineAt(21, 8, "Thank-you for playing Tavrin  v2.20");
 }
 
 }  // namespace tavrin::game

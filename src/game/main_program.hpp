@@ -30,8 +30,6 @@ class MainProgram {
   bool WantsAnotherGame();
   void SayFarewell();
 
-  void WriteLine(int row, int col, const console::Text& text);
-
   console::Console& console_;
   store::HighScoreStore& store_;
   GameState state_;

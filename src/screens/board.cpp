@@ -15,11 +15,6 @@ constexpr int kRightBoxRun = 20;
 constexpr int kLeftBarCol = 30;
 constexpr int kRightBarCol = 71;
 
-void WriteAt(console::Console& console, int row, int col, const console::Text& text) {
-  console.MoveCursor(row, col);
-  console.PutLine(text);
-}
-
 console::Text BoxLine(char first, int run, char last) {
   return first + console::Repeated(run, kHorizontal) + last;
 }
@@ -61,39 +56,39 @@ constexpr int kMessageWidth = 19;
 
 void DrawBoard(console::Console& console) {
   console.ClearScreen();
-  for (const Label& label : kLabels) WriteAt(console, label.row, label.col, label.text);
+  for (const Label& label : kLabels) console.PutLineAt(label.row, label.col, label.text);
 
-  WriteAt(console, 2, kLeftBoxCol, BoxLine(kTopLeft, kLeftBoxRun, kTopRight));
-  WriteAt(console, 4, kLeftBoxCol, BoxLine(kTeeRight, kLeftBoxRun, kTeeLeft));
-  WriteAt(console, 6, kLeftBoxCol, BoxLine(kTeeRight, kLeftBoxRun, kTeeLeft));
-  WriteAt(console, 9, kLeftBoxCol, BoxLine(kBottomLeft, kLeftBoxRun, kBottomRight));
+  console.PutLineAt(2, kLeftBoxCol, BoxLine(kTopLeft, kLeftBoxRun, kTopRight));
+  console.PutLineAt(4, kLeftBoxCol, BoxLine(kTeeRight, kLeftBoxRun, kTeeLeft));
+  console.PutLineAt(6, kLeftBoxCol, BoxLine(kTeeRight, kLeftBoxRun, kTeeLeft));
+  console.PutLineAt(9, kLeftBoxCol, BoxLine(kBottomLeft, kLeftBoxRun, kBottomRight));
   for (int row : {3, 5, 7, 8}) {
-    WriteAt(console, row, kLeftBoxCol, console::Text(1, kVertical));
-    WriteAt(console, row, kLeftBarCol, console::Text(1, kVertical));
+    console.PutLineAt(row, kLeftBoxCol, console::Text(1, kVertical));
+    console.PutLineAt(row, kLeftBarCol, console::Text(1, kVertical));
   }
 
-  WriteAt(console, 2, kRightBoxCol, BoxLine(kTopLeft, kRightBoxRun, kTopRight));
+  console.PutLineAt(2, kRightBoxCol, BoxLine(kTopLeft, kRightBoxRun, kTopRight));
   for (int row : {4, 6, 8, 10}) {
-    WriteAt(console, row, kRightBoxCol, BoxLine(kTeeRight, kRightBoxRun, kTeeLeft));
+    console.PutLineAt(row, kRightBoxCol, BoxLine(kTeeRight, kRightBoxRun, kTeeLeft));
   }
-  WriteAt(console, 12, kRightBoxCol, BoxLine(kBottomLeft, kRightBoxRun, kBottomRight));
+  console.PutLineAt(12, kRightBoxCol, BoxLine(kBottomLeft, kRightBoxRun, kBottomRight));
   for (int row = 3; row <= 11; row += 2) {
-    WriteAt(console, row, kRightBoxCol, console::Text(1, kVertical));
-    WriteAt(console, row, kRightBarCol, console::Text(1, kVertical));
+    console.PutLineAt(row, kRightBoxCol, console::Text(1, kVertical));
+    console.PutLineAt(row, kRightBarCol, console::Text(1, kVertical));
   }
 
-  WriteAt(console, 4, 37, "TAVRIN");
-  WriteAt(console, 5, 38, "v2.20");
+  console.PutLineAt(4, 37, "TAVRIN");
+  console.PutLineAt(5, 38, "v2.20");
 }
 
 void UpdatePanel(console::Console& console, const game::GameState& state) {
   for (const Field& field : kFields) {
-    WriteAt(console, field.row, field.col, console::Repeated(field.width, ' '));
-    WriteAt(console, field.row, field.col, console::FieldText(state.*field.value));
+    console.PutLineAt(field.row, field.col, console::Repeated(field.width, ' '));
+    console.PutLineAt(field.row, field.col, console::FieldText(state.*field.value));
   }
-  WriteAt(console, kGuessRow, kGuessCol, console::Repeated(kGuessWidth, ' '));
-  WriteAt(console, kMessageRow, kMessageCol, console::Repeated(kMessageWidth, ' '));
-  WriteAt(console, kMessageRow, kMessageCol, state.Message);
+  console.PutLineAt(kGuessRow, kGuessCol, console::Repeated(kGuessWidth, ' '));
+  console.PutLineAt(kMessageRow, kMessageCol, console::Repeated(kMessageWidth, ' '));
+  console.PutLineAt(kMessageRow, kMessageCol, state.Message);
 }
 
 }  // namespace tavrin::screens

@@ -18,22 +18,17 @@ constexpr const char* kInstructions[] = {
     "Hit 'Q' anytime to quit game in process.",
 };
 
-void WriteAt(console::Console& console, int row, int col, const console::Text& text) {
-  console.MoveCursor(row, col);
-  console.PutLine(text);
-}
-
 void ShowInstructions(console::Console& console) {
   int row = kDialogRow;
-  for (const char* line : kInstructions) WriteAt(console, row++, kTextCol, line);
-  WriteAt(console, 20, kTextCol, "Hit any key to begin");
+  for (const char* line : kInstructions) console.PutLineAt(row++, kTextCol, line);
+  console.PutLineAt(20, kTextCol, "Hit any key to begin");
   // Any key ends the page. Waiting for it blocks rather than polling; the key
   // is consumed either way and means nothing else.
   console.ReadKey();
 }
 
 void AskForReset(console::Console& console, game::GameState& state, store::HighScoreStore& store) {
-  WriteAt(console, kDialogRow, kTextCol, "Are you sure you want to reset high-score? <y/N>");
+  console.PutLineAt(kDialogRow, kTextCol, "Are you sure you want to reset high-score? <y/N>");
   for (;;) {
     const console::Text answer = game::ReadAnswer(console);
     if (answer == "N") break;
@@ -42,17 +37,17 @@ void AskForReset(console::Console& console, game::GameState& state, store::HighS
       break;
     }
   }
-  WriteAt(console, kDialogRow, kTextCol, console::Repeated(49, ' '));
+  console.PutLineAt(kDialogRow, kTextCol, console::Repeated(49, ' '));
 }
 
 }  // namespace
 
 void ShowTitle(console::Console& console, game::GameState& state, store::HighScoreStore& store) {
   console.ClearScreen();
-  WriteAt(console, 4, 35, "TAVRIN  v2.20");
-  WriteAt(console, 6, 40, "by");
-  WriteAt(console, 7, 33, "The Tavrin Makers");
-  WriteAt(console, 10, kTextCol, "Do you want instructions? <r/y/N>");
+  console.PutLineAt(4, 35, "TAVRIN  v2.20");
+  console.PutLineAt(6, 40, "by");
+  console.PutLineAt(7, 33, "The Tavrin Makers");
+  console.PutLineAt(10, kTextCol, "Do you want instructions? <r/y/N>");
   for (;;) {
     const console::Text answer = game::ReadAnswer(console);
     if (answer == "N") return;
