@@ -28,6 +28,9 @@ LEVEL_PROMPT = (21, 17, True)
 GUESS_PROMPT = (26, 13, True)
 HIDDEN = False
 
+PLAY_AGAIN = "       Want to play again? <y/N>"
+FAREWELL = "       Thank-you for playing Tavrin  v2.20"
+
 FILE_NAME = "HISCORE.DAT"
 WHOLE_LINE = re.compile(rb"[ -][0-9]{1,7} \r\n")
 
@@ -327,6 +330,16 @@ class GameTest(unittest.TestCase):
         self.assertEqual(run.settings("after"), run.settings("before"),
                          "terminal settings changed")
         self.assertEqual(run.errors(), "")
+
+    def quitAndLeave(self, run, player):
+        """Plays a round of level 1 left with Q, declines another game with
+        Enter, and checks the farewell and a normal end."""
+        player.enter_level(1)
+        player.quit_game()
+        run.wait(lambda b: b.row(21) == PLAY_AGAIN, "the play-again question")
+        run.keys("Enter")
+        run.wait(lambda b: b.row(21) == FAREWELL, "the farewell")
+        self.assertEndedNormally(run)
 
     def assertScreen(self, board, expected):
         if board.rows != expected:

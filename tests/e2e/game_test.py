@@ -7,11 +7,10 @@ Usage: game_test.py PATH-TO-tavrin [unittest arguments]
 """
 
 import e2e_support as e2e
-from e2e_support import GUESS_PROMPT, LEVEL_PROMPT, GameTest, Player, cells, score_line
+from e2e_support import (FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, PLAY_AGAIN, GameTest, Player,
+                         cells, score_line)
 from screens import IGNORED_KEYS, first_level_prompt
 
-FAREWELL = "       Thank-you for playing Tavrin  v2.20"
-PLAY_AGAIN = "       Want to play again? <y/N>"
 
 
 def end_lines(board):
@@ -92,12 +91,7 @@ class RoundEndTest(GameTest):
         score = int(board.row(17).split(":")[1])
         run.keys("y")
         self.assertScreen(player.at_level_prompt("1"), first_level_prompt(score))
-        player.enter_level(1)
-        player.quit_game()
-        run.wait(lambda b: b.row(21) == PLAY_AGAIN, "the play-again question")
-        run.keys("Enter")
-        run.wait(lambda b: b.row(21) == FAREWELL, "the farewell")
-        self.assertEndedNormally(run)
+        self.quitAndLeave(run, player)
 
     def test_q_at_the_level_prompt_only_beeps(self):
         run = self.start()
@@ -210,12 +204,7 @@ class PromptKeysTest(GameTest):
         run.keys("y")
         self.assertScreen(player.at_level_prompt("1"), first_level_prompt(0))
         self.assertEqual(run.bells(), 3)
-        player.enter_level(1)
-        player.quit_game()
-        run.wait(lambda b: b.row(21) == PLAY_AGAIN, "the play-again question")
-        run.keys("Enter")
-        run.wait(lambda b: b.row(21) == FAREWELL, "the farewell")
-        self.assertEndedNormally(run)
+        self.quitAndLeave(run, player)
 
 
 class BoardTest(GameTest):

@@ -10,9 +10,8 @@ import shutil
 from pathlib import Path
 
 import e2e_support as e2e
-from e2e_support import FILE_NAME, GameTest, Player, score_line
+from e2e_support import FILE_NAME, PLAY_AGAIN, GameTest, Player, score_line
 
-PLAY_AGAIN = "       Want to play again? <y/N>"
 HIT_ANY_KEY = "Hit any key to return to system"
 RUN_AS_NOBODY = "setpriv --reuid=nobody --regid=nogroup --clear-groups"
 
