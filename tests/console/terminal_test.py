@@ -197,9 +197,19 @@ class TerminalTest(unittest.TestCase):
         self.assertNotEqual(raw, run.settings("before"))
 
         def clear_pane():
-            with open(tty, "wb", buffering=0) as pane:
-                pane.write(b"\x1b[H\x1b[2J")
-            run.session.wait_for_screen(lambda rows: not any(rows), what="a cleared pane")
+            # The clear is written from outside the demo, as another program
+            # would. Once, on a loaded machine, it did not show within 5 s; it
+            # is sent again before the test gives up.
+            for attempt in range(3):
+                with open(tty, "wb", buffering=0) as pane:
+                    pane.write(b"\x1b[H\x1b[2J")
+                try:
+                    run.session.wait_for_screen(lambda rows: not any(rows), timeout=2.0,
+                                                what="a cleared pane")
+                    return
+                except AssertionError:
+                    if attempt == 2:
+                        raise
 
         os.kill(model.pid, signal.SIGTSTP)
         wait_until(lambda: process_state(model.pid) == "T", 2.0, "the demo to stop")

@@ -104,10 +104,16 @@ class TmuxSession:
 
     def wait_for_screen(self, matches, timeout=5.0, what="the expected screen"):
         """Polls the capture until `matches(rows)` holds; returns those rows."""
+        shown = []
+
         def matching_capture():
-            rows = self.capture()
-            return rows if matches(rows) else None
-        return wait_until(matching_capture, timeout, what)
+            shown[:] = self.capture()
+            return list(shown) if matches(shown) else None
+        try:
+            return wait_until(matching_capture, timeout, what)
+        except AssertionError as timed_out:
+            last = "\n".join(f"  {row!r}" for row in shown)
+            raise AssertionError(f"{timed_out}; the pane showed:\n{last}") from None
 
     def cursor(self):
         """(column, row, visible), counted from 1."""
