@@ -9,6 +9,7 @@
 
 #include "console/cp437.hpp"
 #include "console/line_drawing.hpp"
+#include "console/utf8_encoding.hpp"
 
 namespace tavrin::console {
 namespace {
@@ -66,27 +67,6 @@ void AppendCursorPosition(Position target, Out& out) {
     AppendDecimal(target.col, out);
   }
   out += 'H';
-}
-
-template <typename Out>
-void AppendUtf8(char32_t code_point, Out& out) {
-  const auto value = static_cast<std::uint32_t>(code_point);
-  const auto byte = [](std::uint32_t bits) { return static_cast<char>(bits); };
-  if (value < 0x80) {
-    out += byte(value);
-  } else if (value < 0x800) {
-    out += byte(0xC0 | (value >> 6));
-    out += byte(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    out += byte(0xE0 | (value >> 12));
-    out += byte(0x80 | ((value >> 6) & 0x3F));
-    out += byte(0x80 | (value & 0x3F));
-  } else {
-    out += byte(0xF0 | (value >> 18));
-    out += byte(0x80 | ((value >> 12) & 0x3F));
-    out += byte(0x80 | ((value >> 6) & 0x3F));
-    out += byte(0x80 | (value & 0x3F));
-  }
 }
 
 // The letter that shows a line-drawing code in the DEC Special Graphics set.
