@@ -6,12 +6,13 @@
 #
 #   fuzz/run.sh [seconds-per-target]      (default 30)
 #
-# TAVRIN_FUZZ_BUILD sets the build directory (default: $TMPDIR/tavrin-fuzz).
+# TAVRIN_FUZZ_BUILD sets the build directory (default: build/fuzz in this tree, so
+# that a build made from another checkout is never picked up).
 set -euo pipefail
 
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TAVRIN_FUZZ_BUILD:-${TMPDIR:-/tmp}/tavrin-fuzz}"
+build="${TAVRIN_FUZZ_BUILD:-$root/build/fuzz}"
 targets=(key_decoder parse_number score_reader screen)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
