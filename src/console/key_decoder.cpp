@@ -73,6 +73,8 @@ std::optional<unsigned char> AltScan(unsigned char byte) {
   constexpr unsigned char kRowStarts[] = {16, 30, 44};
   if (byte >= '1' && byte <= '9') return static_cast<unsigned char>(scan::kAlt1 + (byte - '1'));
   if (byte == '0') return scan::kAlt0;
+  if (byte == '-') return scan::kAltMinus;
+  if (byte == '=') return scan::kAltEquals;
   if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
   for (std::size_t row = 0; row < std::size(kLetterRows); ++row) {
     const std::size_t at = kLetterRows[row].find(static_cast<char>(byte));
@@ -98,10 +100,82 @@ struct Parameters {
   int Or(std::size_t index, int fallback) const {
     return index < count && values[index] != 0 ? values[index] : fallback;
   }
-  // True when no parameter but the first adds a modifier (xterm's second
-  // parameter is 1 + Shift/Alt/Ctrl bits).
-  bool Unmodified() const { return count < 2 || Or(1, 1) == 1; }
+  // xterm's second parameter: 1 + the Shift/Alt/Ctrl bits.
+  int Modifier() const { return count < 2 ? 1 : Or(1, 1); }
+  bool Unmodified() const { return Modifier() == 1; }
 };
+
+// The modifier bits of xterm's parameter.
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// Meta and the other higher bits have no counterpart on a PC keyboard.
+std::optional<Modifiers> DecodeModifier(int parameter) {
+  constexpr int kShiftBit = 1;
+  constexpr int kAltBit = 2;
+  constexpr int kCtrlBit = 4;
+  const int bits = parameter - 1;
+  if (bits < 0 || bits > (kShiftBit | kAltBit | kCtrlBit)) return std::nullopt;
+  return Modifiers{(bits & kShiftBit) != 0, (bits & kAltBit) != 0, (bits & kCtrlBit) != 0};
+}
+
+// A function key with modifiers gives the code a PC keyboard gives, where Alt
+// outweighs Ctrl and Ctrl outweighs Shift.
+unsigned char ModifiedFunctionKey(unsigned char scan, Modifiers modifiers) {
+  constexpr int kF11Step = 2;  // Shift+F11, Shift+F12, Ctrl+F11, ...
+  const int step = modifiers.alt ? 3 : modifiers.ctrl ? 2 : modifiers.shift ? 1 : 0;
+  if (step == 0) return scan;
+  if (scan >= scan::kF11) {
+    return static_cast<unsigned char>(scan::kShiftF11 + (step - 1) * kF11Step +
+                                      (scan - scan::kF11));
+  }
+  constexpr unsigned char kFirsts[] = {scan::kShiftF1, scan::kCtrlF1, scan::kAltF1};
+  return static_cast<unsigned char>(kFirsts[step - 1] + (scan - scan::kF1));
+}
+
+// The cursor and editing keys keep their code with Shift; with Ctrl a PC
+// keyboard has codes for six of them; Alt makes none of them a key.
+std::optional<unsigned char> ModifiedEditingKey(unsigned char scan, Modifiers modifiers) {
+  if (modifiers.alt) return std::nullopt;
+  if (!modifiers.ctrl) return scan;
+  switch (scan) {
+    case scan::kLeft:
+      return scan::kCtrlLeft;
+    case scan::kRight:
+      return scan::kCtrlRight;
+    case scan::kEnd:
+      return scan::kCtrlEnd;
+    case scan::kPgDn:
+      return scan::kCtrlPgDn;
+    case scan::kHome:
+      return scan::kCtrlHome;
+    case scan::kPgUp:
+      return scan::kCtrlPgUp;
+    default:
+      return std::nullopt;  // Ctrl+Up, Ctrl+Down, Ctrl+Ins, Ctrl+Del
+  }
+}
+
+bool IsFunctionKey(unsigned char scan) {
+  return (scan >= scan::kF1 && scan <= scan::kF10) || scan == scan::kF11 || scan == scan::kF12;
+}
+
+// A key without a character, under xterm's modifier parameter.
+std::optional<unsigned char> ModifiedScan(unsigned char scan, int parameter) {
+  if (parameter == 1) return scan;
+  const std::optional<Modifiers> modifiers = DecodeModifier(parameter);
+  if (!modifiers || scan == scan::kKeypad5) return std::nullopt;
+  if (IsFunctionKey(scan)) return ModifiedFunctionKey(scan, *modifiers);
+  return ModifiedEditingKey(scan, *modifiers);
+}
+
+Unit ModifiedScanUnit(std::size_t length, unsigned char scan, int parameter) {
+  const std::optional<unsigned char> found = ModifiedScan(scan, parameter);
+  return found ? Scan(length, *found) : Nothing(length);
+}
 
 std::optional<Parameters> ParseParameters(Bytes text) {
   constexpr int kCeiling = 9999;
@@ -200,7 +274,7 @@ Unit InterpretCsi(Bytes parameter_text, unsigned char final_byte, std::size_t le
   }
   if (final_byte == '~') {
     const std::optional<unsigned char> found = TildeScan(parameters->Or(0, 0));
-    return found && parameters->Unmodified() ? Scan(length, *found) : Nothing(length);
+    return found ? ModifiedScanUnit(length, *found, parameters->Modifier()) : Nothing(length);
   }
   // Shift+Tab carries Shift in itself, so a Shift modifier on it changes nothing.
   if (final_byte == 'Z') {
@@ -210,8 +284,10 @@ Unit InterpretCsi(Bytes parameter_text, unsigned char final_byte, std::size_t le
   }
   // xterm puts a 1 before the modifier of a letter key: CSI 1;5A is Ctrl+Up.
   const std::optional<unsigned char> found = LetterScan(final_byte);
-  if (found && parameters->Or(0, 1) == 1 && parameters->Unmodified()) return Scan(length, *found);
-  return Nothing(length);
+  if (!found || parameters->Or(0, 1) != 1) return Nothing(length);
+  // CSI 1;2R, Shift+F3, cannot be told from a cursor report that came late.
+  if (final_byte == 'R' && !parameters->Unmodified()) return Nothing(length);
+  return ModifiedScanUnit(length, *found, parameters->Modifier());
 }
 
 // A control sequence whose introducer takes the first `start` bytes.
@@ -287,9 +363,13 @@ Unit ParseSs3(Bytes bytes, std::size_t start, bool escape_o) {
   if (!IsFinal(bytes[at])) {
     return escape_o && at == start ? Scan(start, scan::kAltO) : Nothing(at);
   }
-  // Parameters on SS3 are old xterm modifiers (ESC O 5 A is Ctrl+Up).
-  const std::optional<Key> key = at == start ? Ss3Key(bytes[at]) : std::nullopt;
-  return key ? KeyOf(at + 1, *key) : Nothing(at + 1);
+  const std::optional<Key> key = Ss3Key(bytes[at]);
+  if (at == start) return key ? KeyOf(at + 1, *key) : Nothing(at + 1);
+  // A parameter on SS3 is an old xterm modifier (ESC O 2 P is Shift+F1); only
+  // keys without a character take one.
+  const std::optional<Parameters> modifier = ParseParameters(bytes.subspan(start, at - start));
+  if (!key || key->code != 0 || !modifier || modifier->count != 1) return Nothing(at + 1);
+  return ModifiedScanUnit(at + 1, key->scan, modifier->Or(0, 1));
 }
 
 // A character of 128 or above; `code_point` takes `length` bytes.

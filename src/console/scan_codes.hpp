@@ -21,9 +21,21 @@ inline constexpr unsigned char kDown = 80;
 inline constexpr unsigned char kPgDn = 81;
 inline constexpr unsigned char kIns = 82;
 inline constexpr unsigned char kDel = 83;
+inline constexpr unsigned char kShiftF1 = 84;  // Shift, Ctrl and Alt with F1 to F10: 84 to 113
+inline constexpr unsigned char kCtrlF1 = 94;
+inline constexpr unsigned char kAltF1 = 104;
+inline constexpr unsigned char kCtrlLeft = 115;
+inline constexpr unsigned char kCtrlRight = 116;
+inline constexpr unsigned char kCtrlEnd = 117;
+inline constexpr unsigned char kCtrlPgDn = 118;
+inline constexpr unsigned char kCtrlHome = 119;
 inline constexpr unsigned char kAlt1 = 120;  // Alt+1 to Alt+9 are 120 to 128
 inline constexpr unsigned char kAlt0 = 129;
+inline constexpr unsigned char kAltMinus = 130;
+inline constexpr unsigned char kAltEquals = 131;
+inline constexpr unsigned char kCtrlPgUp = 132;
 inline constexpr unsigned char kF11 = 133;
 inline constexpr unsigned char kF12 = 134;
+inline constexpr unsigned char kShiftF11 = 135;  // then Shift+F12, Ctrl+F11, ... Alt+F12: 135-140
 
 }  // namespace tavrin::console::scan

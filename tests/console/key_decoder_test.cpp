@@ -146,19 +146,38 @@ TEST(KeyDecoder, AltWithLetterOrDigit) {
   });
 }
 
+// The codes a PC keyboard gives: Alt outweighs Ctrl, and Ctrl outweighs Shift.
+TEST(KeyDecoder, ModifiedKeysGiveTheirPcCodes) {
+  ExpectDecodes({
+      {{"\033[1;2P\033[1;5P\033[1;3P"}, {Scan(84), Scan(94), Scan(104)}},      // F1
+      {{"\033[21;2~\033[21;5~\033[21;3~"}, {Scan(93), Scan(103), Scan(113)}},  // F10
+      {{"\033[23;2~\033[24;2~\033[23;5~"}, {Scan(135), Scan(136), Scan(137)}},
+      {{"\033[24;5~\033[23;3~\033[24;3~"}, {Scan(138), Scan(139), Scan(140)}},
+      {{"\033[1;6P\033[1;8P\033[1;4P"}, {Scan(94), Scan(104), Scan(104)}},
+      {{"\033O2Q\033O5S"}, {Scan(85), Scan(97)}},  // old xterm's SS3 form
+      {{"\033[1;5D\033[1;5C\033[1;5F\033[6;5~\033[1;5H\033[5;5~"},
+       {Scan(115), Scan(116), Scan(117), Scan(118), Scan(119), Scan(132)}},
+      {{"\033[1;6D\033[4;5~\033[1;5~"}, {Scan(115), Scan(117), Scan(119)}},
+      {{"\033[1;2A\033[1;2D\033[5;2~\033[3;2~"}, {Scan(72), Scan(75), Scan(73), Scan(83)}},
+      {{"\033-\033="}, {Scan(130), Scan(131)}},
+  });
+}
+
 // Each is followed by "x" to show that decoding goes on after it.
 TEST(KeyDecoder, CombinationsWithoutMeaningGiveNoKey) {
   ExpectDecodes({
-      {{"\033[1;5Ax"}, {Ch('x')}},             // Ctrl+Up
-      {{"\033[1;2Px"}, {Ch('x')}},             // Shift+F1
-      {{"\033[5;5~x"}, {Ch('x')}},             // Ctrl+PgUp
-      {{"\033[25~x"}, {Ch('x')}},              // F13, Shift+F3 on rxvt
-      {{"\033[2$x"}, {Ch('x')}},               // rxvt Shift+Ins
-      {{"\033[2^x"}, {Ch('x')}},               // rxvt Ctrl+Ins
-      {{"\033Oax"}, {Ch('x')}},                // rxvt Ctrl+Up
-      {{"\033O5Ax"}, {Ch('x')}},               // old xterm Ctrl+Up
-      {{"\033\x7fx"}, {Ch('x')}},              // Alt+Backspace
-      {{"\033\bx"}, {Ch('x')}},                // Alt+Backspace sent as BS
+      {{"\033[1;5Ax"}, {Ch('x')}},                     // Ctrl+Up
+      {{"\033[1;5Bx\033[2;5~x"}, {Ch('x'), Ch('x')}},  // Ctrl+Down, Ctrl+Ins
+      {{"\033[1;3Ax\033[6;3~x"}, {Ch('x'), Ch('x')}},  // Alt+Up, Alt+PgDn
+      {{"\033[1;9Px\033[1;2Ex"}, {Ch('x'), Ch('x')}},  // Meta+F1, Shift+keypad 5
+      {{"\033[1;2Rx"}, {Ch('x')}},  // Shift+F3, which a late cursor report also looks like
+      {{"\033[25~x"}, {Ch('x')}},   // F13, Shift+F3 on rxvt
+      {{"\033[2$x"}, {Ch('x')}},    // rxvt Shift+Ins
+      {{"\033[2^x"}, {Ch('x')}},    // rxvt Ctrl+Ins
+      {{"\033Oax"}, {Ch('x')}},     // rxvt Ctrl+Up
+      {{"\033O5Ax"}, {Ch('x')}},    // old xterm Ctrl+Up
+      {{"\033\x7fx"}, {Ch('x')}},   // Alt+Backspace
+      {{"\033\bx"}, {Ch('x')}},     // Alt+Backspace sent as BS
       {{"\033,x\033 x"}, {Ch('x'), Ch('x')}},  // Alt with punctuation
       {{"\033\rx"}, {Ch('x')}},                // Alt+Enter
       {{"\033[97;5ux"}, {Ch('x')}},            // a key in the kitty protocol

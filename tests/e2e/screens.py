@@ -57,8 +57,10 @@ def first_level_prompt(hi_score):
 # Keys that have no character of their own, as tmux names them, and control
 # keys: all are to be ignored where a number or an answer is asked for.
 # PgDn (NPage) carries the scan code of "Q"; Alt+Q, Alt+N, Alt+Y must not act
-# as their letters; F5 and F10 are sent with digits in them.
+# as their letters; F5 and F10 are sent with digits in them, and so are the
+# keys with Shift, Ctrl or Alt.
 KEYS_WITHOUT_CHARACTER = ["Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage",
-                          "IC", "DC", "F1", "F5", "F10", "F12", "BTab", "M-q", "M-n", "M-y"]
+                          "IC", "DC", "F1", "F5", "F10", "F12", "BTab", "M-q", "M-n", "M-y",
+                          "C-Left", "C-NPage", "S-F5", "M-F1", "C-Up"]
 CONTROL_KEYS = ["C-c", "C-z", "C-\\", "C-s", "C-q", "Tab"]
 IGNORED_KEYS = KEYS_WITHOUT_CHARACTER + CONTROL_KEYS

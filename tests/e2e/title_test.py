@@ -38,7 +38,7 @@ class TitleTest(GameTest):
 
     def test_instructions_page_then_any_key_starts_the_game(self):
         # The key that ends the page is used up: a digit does not reach the level.
-        for key in ("5", "Up", "C-c", "Enter"):
+        for key in ("5", "Up", "C-Left", "S-F1", "C-c", "Enter"):
             with self.subTest(key=key):
                 run = self.start()
                 player = Player(run)
