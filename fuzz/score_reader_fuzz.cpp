@@ -2,7 +2,7 @@
 // rules: the whole file is cut at its end mark, the first item taken out and
 // handed to ParseNumber, where the scanner works byte by byte on chunks and
 // stops early. A flag puts a long run of one byte in front of the file, to
-// reach the scanner's input limit.
+// reach the scanner's limit on the item.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ using tavrin::store::FirstItemScanner;
 struct Reading {
   std::optional<float> value;
   std::size_t looked_at = 0;  // bytes from the start that decide the reading
+  std::size_t item_length = 0;
 };
 
 // The first item of a file by the read rules, and its value as the game holds
@@ -55,6 +56,7 @@ Reading ReadFirstItem(std::string_view file) {
     }
     if (c != '\0') item += c;
   }
+  reading.item_length = item.size();
   double value = 0.0;
   try {
     value = tavrin::console::ParseNumber(item);
@@ -120,9 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string file;
   if (long_run) {
     const auto filler = static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
-    file.assign(
-        FirstItemScanner::kInputLimit - 8 + input.ConsumeIntegralInRange<std::size_t>(0, 16),
-        filler);
+    file.assign(FirstItemScanner::kItemLimit - 8 + input.ConsumeIntegralInRange<std::size_t>(0, 16),
+                filler);
   }
   const std::string rest = input.ConsumeRemainingBytesAsString();
   file += rest;
@@ -136,11 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<float> whole = Scan({file});
   Require(Scan(Chunks(file, cuts)) == whole, "the chunks change nothing");
   const Reading expected = ReadFirstItem(file);
-  if (expected.looked_at <= FirstItemScanner::kInputLimit) {
+  if (expected.looked_at <= FirstItemScanner::kInputLimit &&
+      expected.item_length < FirstItemScanner::kItemLimit) {
     Require(whole == expected.value, "the scanner follows the read rules");
   } else {
-    // Past its limit the scanner may give up with 0 where the rules read on.
-    Require(whole == expected.value || whole == 0.0f, "past the limit the value is 0");
+    // Past a limit the scanner may give up with 0 where the rules read on.
+    Require(whole == expected.value || whole == 0.0f, "past a limit the value is 0");
   }
   return 0;
 }

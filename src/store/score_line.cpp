@@ -94,6 +94,10 @@ void FirstItemScanner::Take(unsigned char code) {
     stage_ = Stage::kSettled;
     return;
   }
+  if (item_.size() == kItemLimit) {
+    stage_ = Stage::kUnsettled;
+    return;
+  }
   item_ += static_cast<char>(code);
 }
 

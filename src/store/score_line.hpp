@@ -16,13 +16,16 @@ console::Text ScoreLine(float value);
 //
 // Only what can still change the value is read: the scan stops at the end of
 // the item, and also at the first character that no number can contain, since
-// ParseNumber stops there too. Whatever the input, the scan looks at no more
-// than kInputLimit bytes and keeps no more than that of the item.
+// ParseNumber stops there too. Whatever the input, the scan keeps no more than
+// kItemLimit bytes of the item and looks at no more than kInputLimit bytes.
 class FirstItemScanner {
  public:
-  // The item is a text, so it can never need more than a text can hold. An
-  // endless file (a device that yields NUL bytes, say) reaches the limit too.
-  static constexpr std::size_t kInputLimit = console::kMaxTextLength;
+  // The item is a text, so it can never need more than a text can hold.
+  static constexpr std::size_t kItemLimit = console::kMaxTextLength;
+  // Blanks before the item and NUL bytes within it are passed over without
+  // being kept; this bounds them, so that an endless file (a device that
+  // yields NUL bytes, say) ends the scan after a few milliseconds of reading.
+  static constexpr std::size_t kInputLimit = std::size_t{16} << 20;
 
   // Takes the next bytes of the file; false once no more of them are needed.
   bool Feed(std::string_view bytes);
@@ -30,7 +33,7 @@ class FirstItemScanner {
 
   // Once the file has ended or no more is needed: nothing when the file ended
   // before its first item began, otherwise the value of the item. A value the
-  // game cannot hold, or one left unsettled at the input limit, counts as 0,
+  // game cannot hold, or one left unsettled at either limit, counts as 0,
   // like an item that is not a number.
   std::optional<float> Value() const;
 

@@ -31,6 +31,8 @@ class FileContentsTest(GameTest):
             (b"\r\n 42 \r\n", "0", b"\r\n 42 \r\n"),    # an empty first line: kept
             (b"", "0", score_line(0)),                  # nothing to read: made anew
             (b"    ", "0", score_line(0)),
+            (b" " * 40000, "0", score_line(0)),         # however many blanks
+            (b"\0" * 40000 + b"64", "64", b"\0" * 40000 + b"64"),  # NULs are left out
             (b"\x1a 42 \r\n", "0", score_line(0)),      # Ctrl+Z ends the file
             (b"-5", "5", score_line(0)),                # the sign falls off; 0 beats -5
         ]

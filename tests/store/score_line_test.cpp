@@ -55,30 +55,35 @@ TEST(FirstItemScanner, CarriageReturnIsDroppedOnlyRightAfterLineFeeds) {
   EXPECT_EQ(ScanWhole("1\n\0\r2"s), 1.0f);
 }
 
-TEST(FirstItemScanner, LongRunsInsideTheLimitGiveTheirValue) {
+TEST(FirstItemScanner, LongRunsInsideTheLimitsGiveTheirValue) {
   EXPECT_EQ(ScanWhole(std::string(30000, '0') + "7 "), 7.0f);
-  EXPECT_EQ(ScanWhole(std::string(30000, '\0') + "7"), 7.0f);
-  EXPECT_EQ(ScanWhole(std::string(FirstItemScanner::kInputLimit - 1, ' ') + "9"), 9.0f);
+  EXPECT_EQ(ScanWhole(std::string(FirstItemScanner::kItemLimit - 1, '0') + "7"), 7.0f);
+  // Blanks and NULs are passed over, not kept, so a text's length does not bound them.
+  EXPECT_EQ(ScanWhole(std::string(100000, '\0') + "7"), 7.0f);
+  EXPECT_EQ(ScanWhole(std::string(100000, ' ') + "9"), 9.0f);
+  EXPECT_EQ(ScanWhole(std::string(100000, ' ')), std::nullopt);
   // The value is settled at the first letter, so no length of text behind it matters.
   EXPECT_EQ(ScanWhole("12" + std::string(1 << 20, 'x')), 12.0f);
 }
 
-TEST(FirstItemScanner, InputPastTheLimitWithoutASettledValueGivesZero) {
-  EXPECT_EQ(ScanWhole(std::string(FirstItemScanner::kInputLimit, '0') + "7"), 0.0f);
+TEST(FirstItemScanner, InputPastALimitWithoutASettledValueGivesZero) {
+  EXPECT_EQ(ScanWhole(std::string(FirstItemScanner::kItemLimit, '0') + "7"), 0.0f);
   EXPECT_EQ(ScanWhole(std::string(FirstItemScanner::kInputLimit, ' ') + "7"), 0.0f);
-  EXPECT_EQ(ScanWhole(std::string(FirstItemScanner::kInputLimit, '\0') + "7"), 0.0f);
+  EXPECT_EQ(ScanWhole("1" + std::string(FirstItemScanner::kInputLimit, '\0') + "7"), 0.0f);
 }
 
 // An endless source (a device of NUL bytes, a gigabyte of digits) must cost
 // neither the memory nor the time of reading it all.
-TEST(FirstItemScanner, AGigabyteOfDigitsIsCutShortAtOnce) {
-  const std::string chunk(1 << 20, '1');
-  FirstItemScanner scanner;
-  const auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < 1024; ++i) scanner.Feed(chunk);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-  EXPECT_FALSE(scanner.NeedsMore());
-  EXPECT_EQ(scanner.Value(), 0.0f);
+TEST(FirstItemScanner, EndlessInputIsCutShort) {
+  for (const char filler : {'1', '\0', ' '}) {
+    const std::string chunk(1 << 20, filler);
+    FirstItemScanner scanner;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1024; ++i) scanner.Feed(chunk);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_FALSE(scanner.NeedsMore());
+    EXPECT_EQ(scanner.Value(), 0.0f);
+  }
 }
 
 TEST(FirstItemScanner, ValuesTheGameCannotHoldGiveZero) {
