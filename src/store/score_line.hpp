@@ -24,7 +24,7 @@ class FirstItemScanner {
   static constexpr std::size_t kItemLimit = console::kMaxTextLength;
   // Blanks before the item and NUL bytes within it are passed over without
   // being kept; this bounds them, so that an endless file (a device that
-  // yields NUL bytes, say) ends the scan after a few milliseconds of reading.
+  // yields NUL bytes, say) ends the scan within a few hundredths of a second.
   static constexpr std::size_t kInputLimit = std::size_t{16} << 20;
 
   // Takes the next bytes of the file; false once no more of them are needed.
