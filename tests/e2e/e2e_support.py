@@ -231,6 +231,12 @@ class GameRun:
         # Every bell the pane rings adds one to @bells.
         self.session.tmux("set-hook", "-g", "alert-bell",
                           'set -gF @bells "#{e|+:#{?@bells,#{@bells},0},1}"')
+        if hold:
+            # Keys typed ahead must not be echoed by the shell: echo is off once
+            # the settings it saved afterwards are whole.
+            before = self.ctl / "before"
+            wait_until(lambda: before.exists() and before.read_bytes().endswith(b"\n"), 10,
+                       "the held shell to turn echo off")
 
     def release(self):
         """Lets a held game start."""
