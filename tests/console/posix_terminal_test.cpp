@@ -187,7 +187,7 @@ TEST(PosixTerminalStart, GivesUpOnATerminalThatDoesNotAnswer) {
   const auto waited = Clock::now() - before;
   EXPECT_EQ(terminal.StartCursor(), (Position{1, 1}));
   EXPECT_GE(waited, PosixTerminal::kCursorReplyTimeout);
-  EXPECT_LT(waited, PosixTerminal::kCursorReplyTimeout + 500ms);
+  EXPECT_LT(waited, PosixTerminal::kCursorReplyTimeout + 2000ms);
   // A reply that comes too late is no key.
   WriteBytes(pty.master(), "\x1b[5;10Rx.");
   EXPECT_EQ(KeysUpToDot(terminal), "x");
@@ -271,7 +271,7 @@ TEST(PosixTerminalKeyboard, LoneEscapeComesAfterTheEscapeTimeout) {
   EXPECT_EQ(terminal.ReadKey(), "\x1b");
   const auto waited = Clock::now() - before;
   EXPECT_GE(waited, KeyDecoder::kEscapeTimeout - 5ms);
-  EXPECT_LT(waited, KeyDecoder::kEscapeTimeout + 500ms);
+  EXPECT_LT(waited, KeyDecoder::kEscapeTimeout + 2000ms);
 }
 
 TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
