@@ -110,6 +110,8 @@ struct Modifiers {
   bool shift = false;
   bool alt = false;
   bool ctrl = false;
+
+  bool Any() const { return shift || alt || ctrl; }
 };
 
 // Meta and the other higher bits have no counterpart on a PC keyboard.
@@ -122,22 +124,21 @@ std::optional<Modifiers> DecodeModifier(int parameter) {
   return Modifiers{(bits & kShiftBit) != 0, (bits & kAltBit) != 0, (bits & kCtrlBit) != 0};
 }
 
-// A function key with modifiers gives the code a PC keyboard gives, where Alt
-// outweighs Ctrl and Ctrl outweighs Shift.
+// A function key with at least one modifier gives the code a PC keyboard
+// gives, where Alt outweighs Ctrl and Ctrl outweighs Shift.
 unsigned char ModifiedFunctionKey(unsigned char scan, Modifiers modifiers) {
   constexpr int kF11Step = 2;  // Shift+F11, Shift+F12, Ctrl+F11, ...
-  const int step = modifiers.alt ? 3 : modifiers.ctrl ? 2 : modifiers.shift ? 1 : 0;
-  if (step == 0) return scan;
+  const int group = modifiers.alt ? 2 : modifiers.ctrl ? 1 : 0;
   if (scan >= scan::kF11) {
-    return static_cast<unsigned char>(scan::kShiftF11 + (step - 1) * kF11Step +
-                                      (scan - scan::kF11));
+    return static_cast<unsigned char>(scan::kShiftF11 + group * kF11Step + (scan - scan::kF11));
   }
   constexpr unsigned char kFirsts[] = {scan::kShiftF1, scan::kCtrlF1, scan::kAltF1};
-  return static_cast<unsigned char>(kFirsts[step - 1] + (scan - scan::kF1));
+  return static_cast<unsigned char>(kFirsts[group] + (scan - scan::kF1));
 }
 
-// The cursor and editing keys keep their code with Shift; with Ctrl a PC
-// keyboard has codes for six of them; Alt makes none of them a key.
+// With at least one modifier, the cursor and editing keys keep their code
+// with Shift alone; with Ctrl a PC keyboard has codes for six of them; Alt
+// makes none of them a key.
 std::optional<unsigned char> ModifiedEditingKey(unsigned char scan, Modifiers modifiers) {
   if (modifiers.alt) return std::nullopt;
   if (!modifiers.ctrl) return scan;
@@ -165,9 +166,10 @@ bool IsFunctionKey(unsigned char scan) {
 
 // A key without a character, under xterm's modifier parameter.
 std::optional<unsigned char> ModifiedScan(unsigned char scan, int parameter) {
-  if (parameter == 1) return scan;
   const std::optional<Modifiers> modifiers = DecodeModifier(parameter);
-  if (!modifiers || scan == scan::kKeypad5) return std::nullopt;
+  if (!modifiers) return std::nullopt;
+  if (!modifiers->Any()) return scan;
+  if (scan == scan::kKeypad5) return std::nullopt;
   if (IsFunctionKey(scan)) return ModifiedFunctionKey(scan, *modifiers);
   return ModifiedEditingKey(scan, *modifiers);
 }
