@@ -13,8 +13,8 @@
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_port.hpp"
-#include "game/game_state.hpp"
 #include "screens/board.hpp"
+#include "state/game_state.hpp"
 
 namespace tavrin::console {
 namespace {
@@ -77,8 +77,8 @@ class NoTerminal final : public TerminalPort {
   bool IsInteractive() const override { return false; }
 };
 
-game::GameState GuessState(float try_no, float last_guess, const char* message) {
-  game::GameState state;
+state::GameState GuessState(float try_no, float last_guess, const char* message) {
+  state::GameState state;
   state.RoundNo = 4;
   state.TryNo = try_no;
   state.Level = 5;

@@ -8,9 +8,9 @@
 
 #include "console/console.hpp"
 #include "console/terminal_port.hpp"
-#include "game/game_state.hpp"
 #include "game/main_program.hpp"
 #include "game/random_source.hpp"
+#include "state/game_state.hpp"
 #include "store/high_score_store.hpp"
 #include "store/score_line.hpp"
 #include "support/memory_score_file.hpp"
@@ -62,7 +62,7 @@ class ScriptWriter {
   bool PlayRound(const Round& round) {
     Digits(round.level, Step::kLevelDigit);
     Key(kEnter, Step::kLevelEnter, "enter level " + std::to_string(round.level));
-    game::GameState state;
+    state::GameState state;
     state.Range = static_cast<float>(round.level * 50);
     game::PickNumber(state, random_);
     const int secret = static_cast<int>(state.Secret);

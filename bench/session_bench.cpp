@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/posix_terminal.hpp"
 #include "console/renderer.hpp"
 #include "curses_replay.hpp"
+#include "platform/posix/posix_terminal.hpp"
 #include "pty_child.hpp"
 #include "reference_session.hpp"
 #include "store/score_line.hpp"
@@ -356,7 +356,7 @@ int Run(const Settings& settings) {
   const double start_median = Median(starts);
   const double peak_mib = static_cast<double>(session.peak_rss_kib) / 1024;
   const double unanswered_bound =
-      static_cast<double>(console::PosixTerminal::kCursorReplyTimeout.count()) + kStartBoundMs;
+      static_cast<double>(platform::PosixTerminal::kCursorReplyTimeout.count()) + kStartBoundMs;
 
   std::printf("\nncurses also sent %zu bytes in newterm and %zu in endwin, counted in no figure.\n",
               curses.start, curses.end);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/number_entry.hpp"
-#include "game/read_answer.hpp"
 #include "screens/board.hpp"
+#include "screens/read_answer.hpp"
 #include "screens/title.hpp"
 
 namespace tavrin::game {
@@ -34,7 +34,7 @@ void MainProgram::Run(float time_of_day) {
 
 void MainProgram::PlayGame() {
   screens::DrawBoard(console_);
-  ResetGame(state_);
+  state::ResetGame(state_);
   screens::UpdatePanel(console_, state_);
   while (!PlayRound()) {
   }
@@ -58,7 +58,7 @@ bool MainProgram::PlayRound() {
   for (;;) {
     float col = kGuessCol;
     state_.LastGuess = GetNumber(console_, kGuessDigits, col, kGuessRow, state_.Range);
-    if (state_.LastGuess == QuitMarker) return true;
+    if (state_.LastGuess == state::QuitMarker) return true;
     if (state_.LastGuess < state_.Secret) {
       state_.Message = "Too low <<<";
     } else if (state_.LastGuess > state_.Secret) {
@@ -84,7 +84,7 @@ float MainProgram::ReadLevel() {
   for (;;) {
     float col = kLevelCol;
     const float level = GetNumber(console_, kLevelDigits, col, kLevelRow, kTopLevel);
-    if (level != QuitMarker) return level;
+    if (level != state::QuitMarker) return level;
     console_.Beep();
   }
 }
@@ -112,7 +112,7 @@ void MainProgram::EndGame() {
 
 bool MainProgram::WantsAnotherGame() {
   for (;;) {
-    const console::Text answer = ReadAnswer(console_);
+    const console::Text answer = screens::ReadAnswer(console_);
     if (answer == "Y") return true;
     if (answer == "N") return false;
   }

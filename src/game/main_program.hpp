@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "game/game_state.hpp"
 #include "game/random_source.hpp"
+#include "state/game_state.hpp"
 #include "store/high_score_store.hpp"
 
 namespace tavrin::game {
@@ -19,7 +19,7 @@ class MainProgram {
   // random source.
   void Run(float time_of_day);
 
-  const GameState& State() const { return state_; }
+  const state::GameState& State() const { return state_; }
 
  private:
   void PlayGame();
@@ -32,7 +32,7 @@ class MainProgram {
 
   console::Console& console_;
   store::HighScoreStore& store_;
-  GameState state_;
+  state::GameState state_;
   RandomSource random_;
 };
 

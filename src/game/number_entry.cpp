@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "console/number_text.hpp"
-#include "game/game_state.hpp"
+#include "state/game_state.hpp"
 
 namespace tavrin::game {
 namespace {
@@ -44,7 +44,7 @@ float GetNumber(console::Console& console, float MaxLen, float& Col, float Row,
       console.SetCursorVisible(true);
       Entry.pop_back();
     } else if (Key == "Q" || Key == "q") {
-      Result = QuitMarker;
+      Result = state::QuitMarker;
       break;
     } else if (Key < "0" || Key > "9" || Count == MaxLen) {
       continue;

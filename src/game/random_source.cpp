@@ -26,7 +26,7 @@ float RandomSource::NextRandom() {
   return static_cast<float>(state_) / static_cast<float>(kModulus);
 }
 
-void PickNumber(GameState& state, RandomSource& random) {
+void PickNumber(state::GameState& state, RandomSource& random) {
   const double u = random.NextRandom();
   state.Secret = static_cast<float>(std::floor(u * state.Range + 1.0));
 }

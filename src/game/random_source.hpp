@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/game_state.hpp"
+#include "state/game_state.hpp"
 
 namespace tavrin::game {
 
@@ -24,6 +24,6 @@ class RandomSource {
 };
 
 // Draws the round's secret, from 1 to Range.
-void PickNumber(GameState& state, RandomSource& random);
+void PickNumber(state::GameState& state, RandomSource& random);
 
 }  // namespace tavrin::game

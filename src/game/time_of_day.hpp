@@ -12,7 +12,4 @@ struct ClockReading {
 // Seconds since midnight with two decimals, as far as a float holds them.
 float TimeOfDay(const ClockReading& reading);
 
-// The local clock, read now.
-ClockReading ReadLocalClock();
-
 }  // namespace tavrin::game

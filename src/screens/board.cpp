@@ -35,14 +35,14 @@ struct Field {
   int row;
   int col;
   int width;
-  float game::GameState::*value;
+  float state::GameState::*value;
 };
 
 constexpr Field kFields[] = {
-    {3, 18, 6, &game::GameState::HiScore},   {5, 20, 6, &game::GameState::Score},
-    {7, 20, 4, &game::GameState::LastGuess}, {3, 57, 2, &game::GameState::RoundNo},
-    {5, 56, 3, &game::GameState::TryNo},     {7, 66, 3, &game::GameState::Level},
-    {9, 63, 4, &game::GameState::Range},     {11, 64, 3, &game::GameState::MaxTry},
+    {3, 18, 6, &state::GameState::HiScore},   {5, 20, 6, &state::GameState::Score},
+    {7, 20, 4, &state::GameState::LastGuess}, {3, 57, 2, &state::GameState::RoundNo},
+    {5, 56, 3, &state::GameState::TryNo},     {7, 66, 3, &state::GameState::Level},
+    {9, 63, 4, &state::GameState::Range},     {11, 64, 3, &state::GameState::MaxTry},
 };
 
 constexpr int kGuessRow = 13;
@@ -81,7 +81,7 @@ void DrawBoard(console::Console& console) {
   console.PutLineAt(5, 38, "v2.20");
 }
 
-void UpdatePanel(console::Console& console, const game::GameState& state) {
+void UpdatePanel(console::Console& console, const state::GameState& state) {
   for (const Field& field : kFields) {
     console.PutLineAt(field.row, field.col, console::Repeated(field.width, ' '));
     console.PutLineAt(field.row, field.col, console::FieldText(state.*field.value));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "game/game_state.hpp"
+#include "state/game_state.hpp"
 
 namespace tavrin::screens {
 
@@ -11,6 +11,6 @@ void DrawBoard(console::Console& console);
 
 // Rewrites every value field and the message line from the game's values, and
 // clears the guess entry field.
-void UpdatePanel(console::Console& console, const game::GameState& state);
+void UpdatePanel(console::Console& console, const state::GameState& state);
 
 }  // namespace tavrin::screens

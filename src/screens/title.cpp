@@ -1,6 +1,6 @@
 #include "screens/title.hpp"
 
-#include "game/read_answer.hpp"
+#include "screens/read_answer.hpp"
 
 namespace tavrin::screens {
 namespace {
@@ -27,10 +27,10 @@ void ShowInstructions(console::Console& console) {
   console.ReadKey();
 }
 
-void AskForReset(console::Console& console, game::GameState& state, store::HighScoreStore& store) {
+void AskForReset(console::Console& console, state::GameState& state, store::HighScoreStore& store) {
   console.PutLineAt(kDialogRow, kTextCol, "Are you sure you want to reset high-score? <y/N>");
   for (;;) {
-    const console::Text answer = game::ReadAnswer(console);
+    const console::Text answer = ReadAnswer(console);
     if (answer == "N") break;
     if (answer == "Y") {
       store.ResetHighScore(state);
@@ -42,14 +42,14 @@ void AskForReset(console::Console& console, game::GameState& state, store::HighS
 
 }  // namespace
 
-void ShowTitle(console::Console& console, game::GameState& state, store::HighScoreStore& store) {
+void ShowTitle(console::Console& console, state::GameState& state, store::HighScoreStore& store) {
   console.ClearScreen();
   console.PutLineAt(4, 35, "TAVRIN  v2.20");
   console.PutLineAt(6, 40, "by");
   console.PutLineAt(7, 33, "The Tavrin Makers");
   console.PutLineAt(10, kTextCol, "Do you want instructions? <r/y/N>");
   for (;;) {
-    const console::Text answer = game::ReadAnswer(console);
+    const console::Text answer = ReadAnswer(console);
     if (answer == "N") return;
     if (answer == "R") {
       AskForReset(console, state, store);

@@ -26,7 +26,7 @@ std::optional<console::Text> WriteAndRelease(std::unique_ptr<OpenScoreFile> file
 
 }  // namespace
 
-void HighScoreStore::LoadHighScore(game::GameState& state) {
+void HighScoreStore::LoadHighScore(state::GameState& state) {
   FirstItemScanner scanner;
   if (file_.Read(scanner)) {
     if (const std::optional<float> value = scanner.Value()) {
@@ -42,7 +42,7 @@ void HighScoreStore::LoadHighScore(game::GameState& state) {
   }
 }
 
-void HighScoreStore::SaveHighScore(const game::GameState& state) {
+void HighScoreStore::SaveHighScore(const state::GameState& state) {
   Opening opening = file_.OpenForWriting();
   if (!opening.file) StopOnFailure(opening.failure);
   if (const auto failure = WriteAndRelease(std::move(opening.file), state.HiScore)) {
@@ -50,7 +50,7 @@ void HighScoreStore::SaveHighScore(const game::GameState& state) {
   }
 }
 
-void HighScoreStore::ResetHighScore(game::GameState& state) {
+void HighScoreStore::ResetHighScore(state::GameState& state) {
   Opening opening = file_.OpenForWriting();
   if (!opening.file) return;
   state.HiScore = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "game/game_state.hpp"
+#include "state/game_state.hpp"
 
 namespace tavrin::store {
 
@@ -14,11 +14,11 @@ class HighScoreStore {
   HighScoreStore(ScoreFile& file, console::Console& console) : file_(file), console_(console) {}
 
   // Sets HiScore from the file, making the file anew when it cannot be read.
-  void LoadHighScore(game::GameState& state);
+  void LoadHighScore(state::GameState& state);
   // Writes HiScore; a failure ends the process through StopOnFailure.
-  void SaveHighScore(const game::GameState& state);
+  void SaveHighScore(const state::GameState& state);
   // Sets HiScore to 0 and writes it; failures pass unnoticed.
-  void ResetHighScore(game::GameState& state);
+  void ResetHighScore(state::GameState& state);
   // Reports `message` and ends the process in order.
   [[noreturn]] void StopOnFailure(const console::Text& message);
 

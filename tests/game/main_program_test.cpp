@@ -24,7 +24,7 @@ using testing::RowUtf8;
 std::vector<int> MidnightSecrets(const std::vector<float>& ranges) {
   RandomSource random;
   random.SeedRandom(0.0);
-  GameState state;
+  state::GameState state;
   std::vector<int> secrets;
   for (float range : ranges) {
     state.Range = range;
@@ -191,7 +191,7 @@ TEST_F(WholeGame, QuitOnTheFirstGuessEndsTheGameUnscored) {
   file_.SetContent(" 0 \r\n");
   Play("7\rq");
   EXPECT_EQ(program_.State().Score, 0);
-  EXPECT_EQ(program_.State().LastGuess, QuitMarker);
+  EXPECT_EQ(program_.State().LastGuess, state::QuitMarker);
   EXPECT_EQ(program_.State().TryNo, 1);
   EXPECT_EQ(Row(7), "      │Last guess: 1         │                   │Current level: 7    │");
   EXPECT_EQ(Row(17), "       Final score:  0");

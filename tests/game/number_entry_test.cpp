@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "game/game_state.hpp"
+#include "state/game_state.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace tavrin::game {
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"ElevenBeeps", "11\r\b\b05\r", 2, 10, 5, "05", 28, 1},
                       EntryCase{"BackspaceOnEmptyIsSilent", "\b\b3\r", 3, 50, 3, "3", 27, 0},
                       EntryCase{"BackspaceBlanksAndRewrites", "12\b4\r", 3, 50, 14, "14 ", 28, 0},
-                      EntryCase{"QuitWithDigits", "12q", 3, 50, QuitMarker, "12", 28, 0},
-                      EntryCase{"CapitalQuit", "Q", 3, 50, QuitMarker, "  ", 26, 0},
+                      EntryCase{"QuitWithDigits", "12q", 3, 50, state::QuitMarker, "12", 28, 0},
+                      EntryCase{"CapitalQuit", "Q", 3, 50, state::QuitMarker, "  ", 26, 0},
                       EntryCase{"OthersIgnoredSilently",
                                 std::string("a\x1b\t :/Z\xe9\x82") + std::string("\0H", 2) + "9\r",
                                 3, 50, 9, "9 ", 27, 0}),
@@ -78,7 +78,7 @@ TEST(NumberEntryScreen, EarlierDigitsStayUntilOverwritten) {
   console::Screen screen;
   console::Console console(screen, terminal);
   float col = 21;
-  EXPECT_EQ(GetNumber(console, 2, col, 17, 10), QuitMarker);
+  EXPECT_EQ(GetNumber(console, 2, col, 17, 10), state::QuitMarker);
   col = 21;
   EXPECT_EQ(GetNumber(console, 2, col, 17, 10), 3);
   EXPECT_EQ(screen.RowText(17).substr(20, 2), "32");

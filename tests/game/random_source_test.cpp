@@ -12,7 +12,7 @@ namespace {
 std::vector<float> Secrets(float time_of_day, float range, int count) {
   RandomSource random;
   random.SeedRandom(static_cast<double>(time_of_day));
-  GameState state;
+  state::GameState state;
   state.Range = range;
   std::vector<float> secrets;
   for (int i = 0; i < count; ++i) {
@@ -50,7 +50,7 @@ TEST(RandomSource, SecretsStayWithinTheRangeAtItsEdges) {
   // The largest state gives the range itself, state 0 gives 1.
   for (float range : {50.0f, 500.0f}) {
     RandomSource random;
-    GameState state;
+    state::GameState state;
     state.Range = range;
     for (int i = 0; i < 100000; ++i) {
       PickNumber(state, random);

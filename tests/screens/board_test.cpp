@@ -17,14 +17,14 @@ class Board : public ::testing::Test {
   void StartGame(float hi_score) {
     state_.HiScore = hi_score;
     DrawBoard(console_);
-    game::ResetGame(state_);
+    state::ResetGame(state_);
     UpdatePanel(console_, state_);
   }
 
   testing::ScriptedTerminal terminal_;
   console::Screen screen_;
   console::Console console_;
-  game::GameState state_;
+  state::GameState state_;
 };
 
 TEST_F(Board, StartOfAGameShowsTheEmptyBoard) {
@@ -91,7 +91,7 @@ TEST_F(Board, LongMessageOverrunsTheSideBarUntilTheNextBoard) {
 TEST_F(Board, FieldsShowFieldText) {
   StartGame(1234567);
   state_.RoundNo = 10;
-  state_.LastGuess = game::QuitMarker;
+  state_.LastGuess = state::QuitMarker;
   state_.Score = 1100;
   UpdatePanel(console_, state_);
   EXPECT_EQ(RowUtf8(screen_, 3),

@@ -69,7 +69,7 @@ class Title : public ::testing::Test {
   console::Console console_;
   testing::MemoryScoreFile file_{" 1100 \r\n"};
   store::HighScoreStore store_;
-  game::GameState state_;
+  state::GameState state_;
 };
 
 TEST_F(Title, ShowsTheTitleAndAsks) {

@@ -10,7 +10,7 @@
 #include "console/console.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_port.hpp"
-#include "store/failure_message.hpp"
+#include "store/failure_texts.hpp"
 #include "support/memory_score_file.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_terminal.hpp"
@@ -53,7 +53,7 @@ class Store : public ::testing::Test {
   testing::ScriptedTerminal terminal_{"", false};
   console::Console console_{screen_, terminal_};
   HighScoreStore store_{file_, console_};
-  game::GameState state_;
+  state::GameState state_;
 };
 
 struct ReadCase {

@@ -1,0 +1,26 @@
+#include "game/program.hpp"
+
+#include <exception>
+
+#include "console/console.hpp"
+#include "game/main_program.hpp"
+#include "store/high_score_store.hpp"
+
+namespace tavrin::game {
+
+ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port, store::ScoreFile& file,
+                      float time_of_day) {
+  console::Console console(screen, port);
+  store::HighScoreStore store(file, console);
+  MainProgram program(console, store);
+  try {
+    program.Run(time_of_day);
+  } catch (const console::ProcessEnd& end) {
+    return {end.exit_status, end.signal, {}};
+  } catch (const std::exception& failure) {
+    return {1, 0, failure.what()};
+  }
+  return {};
+}
+
+}  // namespace tavrin::game

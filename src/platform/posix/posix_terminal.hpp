@@ -1,0 +1,98 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/key_decoder.hpp"
+#include "console/renderer.hpp"
+#include "console/screen.hpp"
+#include "console/terminal_port.hpp"
+#include "console/text.hpp"
+#include "platform/posix/raw_keyboard.hpp"
+#include "platform/posix/signal_pipe.hpp"
+
+namespace tavrin::platform {
+
+// The console on a POSIX terminal: the screen model is mirrored on the
+// terminal the program was started in, and the keyboard is read raw from it.
+// Either side may be redirected; then bytes go out and come in as they are.
+//
+// Whichever operation notices that the program cannot go on throws ProcessEnd:
+// {0, SIGTERM}, {0, SIGHUP}, {0, SIGINT} or {0, SIGQUIT} for that signal,
+// {0, SIGHUP} when the terminal has gone away, {0, SIGPIPE} when redirected
+// output has no reader left, {1, 0} when it cannot be written otherwise, and
+// {0, 0} at the end of redirected input.
+class PosixTerminal final : public console::TerminalPort {
+ public:
+  // How many keys can be typed ahead; further keys are lost.
+  static constexpr std::size_t kTypeAhead = 4096;
+  // How long the terminal gets to say where its cursor stands. A local
+  // terminal answers within milliseconds and a remote one within a network
+  // round trip; one that never answers delays the start by no more than this.
+  static constexpr std::chrono::milliseconds kCursorReplyTimeout{200};
+
+  // Why the program cannot run on the terminal it was started in, as one line
+  // for the user; nothing when it can, or when either side is redirected. Only
+  // looks: nothing is sent and no setting changes.
+  static std::optional<std::string> SizeProblem(int keyboard_fd = 0, int screen_fd = 1);
+
+  // Takes the keyboard and the screen over: raw mode, signal handlers, and the
+  // question where the cursor stands.
+  explicit PosixTerminal(int keyboard_fd = 0, int screen_fd = 1);
+  // Hands back what the last Present showed, unless HandBack did already.
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  // Where the terminal's cursor stood at start, within 25 x 80; (1, 1) when it
+  // could not be asked or did not answer.
+  console::Position StartCursor() const { return start_cursor_; }
+
+  void Present(const console::Screen& screen) override;
+  console::Text ReadKey() override;
+  console::Text PollKey() override;
+  void Pause(std::chrono::milliseconds duration) override;
+  bool IsInteractive() const override { return keyboard_is_terminal_ && screen_is_terminal_; }
+
+  // Leaves the terminal as the program found it, showing `screen` with its
+  // cursor; keys and signals are no longer taken. Later calls do nothing.
+  void HandBack(const console::Screen& screen);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  enum class ReadOutcome { kBytes, kNone, kEnded };
+
+  console::Position AskCursor();
+  void Attend();
+  void AttendWhileWaiting();
+  void Suspend();
+  void Send(const std::string& bytes);
+  void Release();
+  std::optional<console::Key> NextKey();
+  void AwaitInput();
+  void ReadWaiting();
+  ReadOutcome ReadChunk();
+  void ExpireEscapeIfDue();
+  [[noreturn]] void EndOfInput() const;
+
+  int keyboard_fd_;
+  int screen_fd_;
+  bool keyboard_is_terminal_;
+  bool screen_is_terminal_;
+  bool utf8_;
+  console::Renderer renderer_;
+  console::KeyDecoder decoder_;
+  RawKeyboard raw_keyboard_;
+  SignalPipe signals_;
+  std::deque<console::Key> keys_;
+  Clock::time_point last_byte_at_{};
+  std::optional<console::Screen> shown_;  // what the terminal shows, for repaints and the end
+  bool stale_ = false;                    // the terminal lost what it showed
+  bool handed_back_ = false;
+  console::Position start_cursor_;
+};
+
+}  // namespace tavrin::platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "console/text.hpp"
+#include "platform/posix/file_descriptor.hpp"
+
+namespace tavrin::platform {
+
+// The new version of a regular file, written beside it and renamed over it, so
+// that the file holds its old or its new contents at every moment, even when
+// the process is killed halfway.
+class ReplacementFile {
+ public:
+  // Prepares the new version of the file reached by `name` and open as
+  // `target`: same directory (that of the file itself when `name` is a symbolic
+  // link, so the link stays a link), same owner and permissions. Nothing when
+  // such a twin cannot be made: the directory is not writable, the owner
+  // cannot be kept, or other hard links would be split off from the file.
+  static std::optional<ReplacementFile> Beside(const char* name, const struct stat& target);
+
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  // Removes a new version that was never put in place.
+  ~ReplacementFile();
+
+  // Writes `contents` into the new version, stores it on the device and puts it
+  // in the file's place; the failure's message when any of it failed, with the
+  // file left as it was.
+  std::optional<console::Text> Commit(const console::Text& contents);
+
+ private:
+  ReplacementFile(std::string path, std::string directory, std::string new_path,
+                  FileDescriptor new_version)
+      : path_(std::move(path)),
+        directory_(std::move(directory)),
+        new_path_(std::move(new_path)),
+        new_version_(std::move(new_version)) {}
+
+  bool TakeOverOwnerAndMode(const struct stat& target) const;
+  std::optional<console::Text> SyncDirectory() const;
+
+  std::string path_;
+  std::string directory_;
+  // Empty once there is nothing left to remove.
+  std::string new_path_;
+  FileDescriptor new_version_;
+};
+
+}  // namespace tavrin::platform

@@ -1,0 +1,401 @@
+#include "platform/posix/posix_terminal.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "console/screen.hpp"
+#include "platform/posix/terminal_probe.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+using namespace console;
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kAskCursor = "\x1b[6n";
+
+void WriteBytes(int fd, std::string_view bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Waits up to `timeout` for `fd` to become readable.
+bool Readable(int fd, std::chrono::milliseconds timeout) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+}
+
+// Reads what `fd` has until `wanted` has come, or a second has passed.
+std::string ReadUntil(int fd, std::string_view wanted) {
+  std::string got;
+  const Clock::time_point deadline = Clock::now() + 1s;
+  while (got.find(wanted) == std::string::npos && Clock::now() < deadline) {
+    if (!Readable(fd, 100ms)) continue;
+    char buffer[4096];
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(count));
+  }
+  return got;
+}
+
+// A pseudo-terminal: the program's side is `slave`, the user's is `master`.
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(unsigned short rows = 25, unsigned short cols = 80) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) std::abort();
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = cols;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  ~PseudoTerminal() {
+    CloseMaster();
+    close(slave_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  // The user's side goes away, as when a terminal window is closed.
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// Answers the question for the cursor with `reply` once it is asked.
+class CursorAnswer {
+ public:
+  CursorAnswer(int master, std::string reply)
+      : thread_([master, reply = std::move(reply)] {
+          if (ReadUntil(master, kAskCursor).find(kAskCursor) != std::string::npos) {
+            WriteBytes(master, reply);
+          }
+        }) {}
+  ~CursorAnswer() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The two ends of a pipe, for a redirected keyboard or screen.
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    read_end = fds[0];
+    write_end = fds[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read_end >= 0) close(read_end);
+    read_end = -1;
+  }
+  void CloseWrite() {
+    if (write_end >= 0) close(write_end);
+    write_end = -1;
+  }
+  int read_end;
+  int write_end;
+};
+
+termios SettingsOf(int fd) {
+  termios settings{};
+  tcgetattr(fd, &settings);
+  return settings;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+template <typename Operation>
+ProcessEnd EndOf(Operation operation) {
+  try {
+    operation();
+  } catch (const ProcessEnd& end) {
+    return end;
+  }
+  ADD_FAILURE() << "the process did not end";
+  return {-1, -1};
+}
+
+// Takes `pty` over, answering the question for the cursor with `reply`.
+PosixTerminal TakeOver(PseudoTerminal& pty, const char* reply = "\x1b[1;1R") {
+  CursorAnswer answer(pty.master(), reply);
+  return PosixTerminal(pty.slave(), pty.slave());
+}
+
+// Keys are read up to a final "." that the test types after the start.
+Text KeysUpToDot(PosixTerminal& terminal) {
+  Text keys;
+  for (Text key = terminal.ReadKey(); key != "."; key = terminal.ReadKey()) keys += key;
+  return keys;
+}
+
+TEST(PosixTerminalStart, TakesTheCursorFromTheReplyAndKeepsKeysTypedMeanwhile) {
+  struct Case {
+    const char* reply;
+    Position start;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"ab\x1b[5;10Rc", {5, 10}, "abc"},
+      {"\x1b[25;3R", {25, 3}, ""},
+      {"\x1b[40;100R", {25, 80}, ""},  // a terminal larger than the program's screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    PseudoTerminal pty;
+    PosixTerminal terminal = TakeOver(pty, c.reply);
+    EXPECT_EQ(terminal.StartCursor(), c.start);
+    EXPECT_TRUE(terminal.IsInteractive());
+    WriteBytes(pty.master(), ".");
+    EXPECT_EQ(KeysUpToDot(terminal), c.keys);
+  }
+}
+
+TEST(PosixTerminalStart, GivesUpOnATerminalThatDoesNotAnswer) {
+  PseudoTerminal pty;
+  const Clock::time_point before = Clock::now();
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  const auto waited = Clock::now() - before;
+  EXPECT_EQ(terminal.StartCursor(), (Position{1, 1}));
+  EXPECT_GE(waited, PosixTerminal::kCursorReplyTimeout);
+  EXPECT_LT(waited, PosixTerminal::kCursorReplyTimeout + 2000ms);
+  // A reply that comes too late is no key.
+  WriteBytes(pty.master(), "\x1b[5;10Rx.");
+  EXPECT_EQ(KeysUpToDot(terminal), "x");
+}
+
+TEST(PosixTerminalStart, RefusesOnlyATerminalSmallerThanTheScreen) {
+  struct Case {
+    unsigned short rows, cols;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {25, 80, std::nullopt},
+      {30, 100, std::nullopt},
+      {0, 0, std::nullopt},  // no size reported: assume it fits
+      {20, 70,
+       "This program needs a terminal of at least 80 columns and 25 rows; this one has 70 "
+       "columns and 20 rows."},
+      {24, 80,
+       "This program needs a terminal of at least 80 columns and 25 rows; this one has 80 "
+       "columns and 24 rows."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    PseudoTerminal pty(c.rows, c.cols);
+    const termios before = SettingsOf(pty.slave());
+    EXPECT_EQ(PosixTerminal::SizeProblem(pty.slave(), pty.slave()), c.problem);
+    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), before));
+    EXPECT_FALSE(Readable(pty.master(), 0ms)) << "nothing is sent";
+  }
+  Pipe redirected;
+  PseudoTerminal small(20, 70);
+  EXPECT_EQ(PosixTerminal::SizeProblem(redirected.read_end, small.slave()), std::nullopt);
+  EXPECT_EQ(PosixTerminal::SizeProblem(small.slave(), redirected.write_end), std::nullopt);
+}
+
+TEST(PosixTerminalKeyboard, IsRawWhileTakenAndAsFoundWhenHandedBack) {
+  PseudoTerminal pty;
+  const termios found = SettingsOf(pty.slave());
+  PosixTerminal terminal = TakeOver(pty);
+  const termios raw = SettingsOf(pty.slave());
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+  EXPECT_EQ(raw.c_oflag, found.c_oflag);
+  EXPECT_EQ(raw.c_cflag, found.c_cflag);
+
+  const Screen screen;
+  terminal.Present(screen);
+  terminal.HandBack(screen);
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
+  terminal.HandBack(screen);
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
+}
+
+TEST(PosixTerminalKeyboard, DestructionHandsBackToo) {
+  PseudoTerminal pty;
+  const termios found = SettingsOf(pty.slave());
+  {
+    PosixTerminal terminal = TakeOver(pty);
+    terminal.Present(Screen{});
+  }
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
+  // Shown again, after the frame had it hidden.
+  EXPECT_NE(ReadUntil(pty.master(), "\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(PosixTerminalKeyboard, ControlKeysArriveAsKeys) {
+  PseudoTerminal pty;
+  PosixTerminal terminal = TakeOver(pty);
+  // Ctrl+C, Ctrl+Z, Ctrl+\, Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O, Enter, then Up.
+  WriteBytes(pty.master(), "\x03\x1a\x1c\x13\x11\x16\x0f\r\x1b[A.");
+  EXPECT_EQ(KeysUpToDot(terminal), Text("\x03\x1a\x1c\x13\x11\x16\x0f\r\0", 9));
+}
+
+TEST(PosixTerminalKeyboard, LoneEscapeComesAfterTheEscapeTimeout) {
+  PseudoTerminal pty;
+  PosixTerminal terminal = TakeOver(pty);
+  WriteBytes(pty.master(), "\x1b");
+  const Clock::time_point before = Clock::now();
+  EXPECT_EQ(terminal.ReadKey(), "\x1b");
+  const auto waited = Clock::now() - before;
+  EXPECT_GE(waited, KeyDecoder::kEscapeTimeout - 5ms);
+  EXPECT_LT(waited, KeyDecoder::kEscapeTimeout + 2000ms);
+}
+
+TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
+  PseudoTerminal pty;
+  PosixTerminal terminal = TakeOver(pty);
+  EXPECT_EQ(terminal.PollKey(), "");
+  WriteBytes(pty.master(), "\x1b[Aq");
+  ASSERT_TRUE(Readable(pty.slave(), 1000ms));
+  EXPECT_EQ(terminal.PollKey(), Text("\0\x48", 2));
+  EXPECT_EQ(terminal.PollKey(), "q");
+  EXPECT_EQ(terminal.PollKey(), "");
+}
+
+TEST(PosixTerminalKeyboard, AHungUpTerminalEndsTheProcessAsByHangUp) {
+  struct Case {
+    const char* operation;
+    void (*run)(PosixTerminal&);
+  };
+  const Case cases[] = {
+      {"ReadKey", [](PosixTerminal& t) { t.ReadKey(); }},
+      {"PollKey", [](PosixTerminal& t) { t.PollKey(); }},
+      {"Pause", [](PosixTerminal& t) { t.Pause(10s); }},
+      {"Present", [](PosixTerminal& t) { t.Present(Screen{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    PseudoTerminal pty;
+    PosixTerminal terminal = TakeOver(pty);
+    pty.CloseMaster();
+    const Clock::time_point before = Clock::now();
+    const ProcessEnd end = EndOf([&] { c.run(terminal); });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.signal, SIGHUP);
+    EXPECT_LT(Clock::now() - before, 1s);
+  }
+}
+
+TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    PseudoTerminal pty;
+    PosixTerminal terminal = TakeOver(pty);
+    std::thread sender([signal] { kill(getpid(), signal); });
+    const ProcessEnd end = EndOf([&] { terminal.ReadKey(); });
+    sender.join();
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.signal, signal);
+  }
+}
+
+TEST(PosixTerminalSignals, AResizeRepaintsWhatWasShown) {
+  PseudoTerminal pty;
+  PosixTerminal terminal = TakeOver(pty);
+  Screen screen;
+  screen.MoveCursor(3, 5);
+  screen.PutText("shown");
+  terminal.Present(screen);
+  ASSERT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.PollKey(), "");
+  EXPECT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
+}
+
+TEST(PosixTerminalRedirected, KeysAreTheBytesOfTheInputUntilItEnds) {
+  Pipe keyboard;
+  Pipe screen_out;
+  WriteBytes(keyboard.write_end, Text("a\x1b[A\0\xff", 6));
+  keyboard.CloseWrite();
+  PosixTerminal terminal(keyboard.read_end, screen_out.write_end);
+  EXPECT_FALSE(terminal.IsInteractive());
+  EXPECT_EQ(terminal.StartCursor(), (Position{1, 1}));
+  EXPECT_EQ(terminal.ReadKey(), "a");
+  EXPECT_EQ(terminal.PollKey(), "\x1b");
+  EXPECT_EQ(terminal.ReadKey(), "[");
+  EXPECT_EQ(terminal.PollKey(), "A");
+  EXPECT_EQ(terminal.PollKey(), Text(1, '\0'));
+  EXPECT_EQ(terminal.ReadKey(), "\xff");
+  for (const bool poll : {false, true}) {
+    const ProcessEnd end = EndOf([&] { poll ? terminal.PollKey() : terminal.ReadKey(); });
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.signal, 0);
+  }
+  EXPECT_FALSE(Readable(screen_out.read_end, 0ms)) << "no question for the cursor";
+}
+
+TEST(PosixTerminalRedirected, ScreenGetsBytesOnlyWhenSomethingChanged) {
+  Pipe keyboard;
+  Pipe screen_out;
+  PosixTerminal terminal(keyboard.read_end, screen_out.write_end);
+  Screen screen;
+  screen.PutText("hello");
+  terminal.Present(screen);
+  ASSERT_TRUE(Readable(screen_out.read_end, 0ms));
+  EXPECT_NE(ReadUntil(screen_out.read_end, "hello").find("hello"), std::string::npos);
+  terminal.Present(screen);
+  EXPECT_FALSE(Readable(screen_out.read_end, 0ms));
+}
+
+TEST(PosixTerminalRedirected, AClosedScreenPipeEndsTheProcessAsBySigpipe) {
+  Pipe keyboard;
+  Pipe screen_out;
+  PosixTerminal terminal(keyboard.read_end, screen_out.write_end);
+  screen_out.CloseRead();
+  Screen screen;
+  screen.PutText("hello");
+  const ProcessEnd end = EndOf([&] { terminal.Present(screen); });
+  EXPECT_EQ(end.exit_status, 0);
+  EXPECT_EQ(end.signal, SIGPIPE);
+}
+
+TEST(TerminalProbe, LocaleTellsWhetherLinesAreDrawnInUtf8) {
+  const struct {
+    const char* locale;
+    bool utf8;
+  } cases[] = {{"C.UTF-8", true}, {"C", false}, {"POSIX", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(LocaleUsesUtf8(), c.utf8);
+  }
+  unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace tavrin::platform
