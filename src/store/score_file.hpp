@@ -8,11 +8,17 @@
 
 namespace tavrin::store {
 
-// HISCORE.DAT while it is open for writing. Destroying it without writing
-// releases the file and leaves its old contents.
+// HISCORE.DAT while it is open for writing. Other games cannot open it for
+// writing meanwhile, so what ReadCurrent finds stays the file's contents until
+// this one writes. Destroying it without writing releases the file and leaves
+// its old contents.
 class OpenScoreFile {
  public:
   virtual ~OpenScoreFile() = default;
+
+  // Feeds the file's contents as they are now to `scanner`, as
+  // ScoreFile::Read does. False when they could not be read.
+  virtual bool ReadCurrent(FirstItemScanner& scanner) = 0;
 
   // Makes `line` the whole contents of the file and closes it. Gives the
   // failure's message when the bytes could not be stored; the file is released
@@ -38,7 +44,9 @@ class ScoreFile {
   // could not be opened, read or closed.
   virtual bool Read(FirstItemScanner& scanner) = 0;
 
-  // Opens the file for writing, creating it when it is missing.
+  // Opens the file for writing, creating it when it is missing, and keeps
+  // other games from doing the same until the opening is released. One that
+  // cannot be had within a short time is a failure like any other.
   virtual Opening OpenForWriting() = 0;
 };
 

@@ -59,6 +59,8 @@ class MemoryScoreFile : public store::ScoreFile {
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
+    bool ReadCurrent(store::FirstItemScanner& scanner) override { return file_.Read(scanner); }
+
     std::optional<console::Text> WriteAndClose(const console::Text& line) override {
       Release();
       if (file_.write_failure_) return file_.write_failure_;

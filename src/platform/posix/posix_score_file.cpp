@@ -45,6 +45,10 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
                      std::optional<ReplacementFile> replacement)
       : file_(std::move(file)), is_device_(is_device), replacement_(std::move(replacement)) {}
 
+  bool ReadCurrent(store::FirstItemScanner& scanner) override {
+    return PosixScoreFile().Read(scanner);
+  }
+
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
     if (replacement_) return Replace(line);
     return is_device_ ? WriteToDevice(line) : WriteInPlace(line);
