@@ -12,6 +12,7 @@ inline constexpr const char* kTooManyFiles = "Too many files";
 inline constexpr const char* kDiskFull = "Disk full";
 inline constexpr const char* kDiskNotReady = "Disk not ready";
 inline constexpr const char* kDiskMediaError = "Disk-media error";
+inline constexpr const char* kDeviceFault = "Device fault";
 inline constexpr const char* kDeviceUnavailable = "Device unavailable";
 inline constexpr const char* kDeviceIoError = "Device I/O error";
 

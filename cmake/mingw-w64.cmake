@@ -1,0 +1,20 @@
+# Cross-building the Windows program on Linux with mingw-w64 (Debian package
+# g++-mingw-w64-x86-64). The posix-threads variant of the compiler, because
+# the win32 one has no std::thread for the tests.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(tavrin_mingw x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${tavrin_mingw}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${tavrin_mingw}-g++-posix)
+set(CMAKE_RC_COMPILER ${tavrin_mingw}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${tavrin_mingw})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One exe that runs on its own: the C++ runtime and the threads library are
+# linked in, so no DLL has to lie beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

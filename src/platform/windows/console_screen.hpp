@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "console/screen.hpp"
+#include "platform/windows/windows_api.hpp"
+
+namespace tavrin::platform {
+
+struct WindowSize {
+  int cols = 0;
+  int rows = 0;
+};
+
+// The screen model mirrored in the top-left 80 x 25 cells of a console
+// window through the console's cell functions, which every Windows console
+// (and wine's) carries out exactly. Only cells that change are written, a run
+// at a time; cells the model never wrote keep what the console showed when the
+// program started, colours included. A window too small for the game shows a
+// notice of the size it needs instead, and the whole screen comes back as
+// soon as the window is large enough again.
+class ConsoleScreen {
+ public:
+  explicit ConsoleScreen(HANDLE output);
+  ConsoleScreen(const ConsoleScreen&) = delete;
+  ConsoleScreen& operator=(const ConsoleScreen&) = delete;
+
+  // The size of the console's window now.
+  WindowSize Window() const;
+  bool HasRoom() const;
+  // Where the cursor stood at start, within 25 x 80.
+  console::Position StartCursor() const;
+
+  // Makes the window show `screen`, or the notice while it is too small.
+  void Present(const console::Screen& screen);
+  // The window may have changed its size or place.
+  void Resized() { resized_ = true; }
+  // The notice alone, for a window too small from the start.
+  void ShowNotice();
+  // Leaves `screen` shown, the cursor visible where it stands, and the
+  // console's output mode as it was found. Later calls do nothing.
+  void HandBack(const console::Screen& screen);
+
+ private:
+  static constexpr std::size_t kCells =
+      std::size_t{console::Screen::kRows} * console::Screen::kCols;
+  using Frame = std::array<CHAR_INFO, kCells>;
+
+  std::optional<SMALL_RECT> WindowRect() const;
+  void FollowScrolls(const console::Screen& screen);
+  void Compose(const console::Screen& screen, Frame& frame) const;
+  void WriteRun(const Frame& frame, int row, int first_col, int last_col);
+  void Draw(const console::Screen& screen);
+  void ShowNotice(const SMALL_RECT& window);
+  void PlaceCursor(const console::Screen& screen);
+  void ShowCursor(bool visible);
+
+  HANDLE output_;
+  DWORD found_mode_ = 0;
+  bool mode_changed_ = false;
+  CONSOLE_CURSOR_INFO found_cursor_{};
+  COORD found_cursor_at_{};
+  COORD origin_{};  // the buffer cell that shows (1, 1)
+  Frame found_{};   // the cells as found, moved along with the model's scrolls
+  Frame shown_{};   // what the console shows where the game is, as far as known
+  bool shown_known_ = true;
+  bool resized_ = false;
+  bool notice_shown_ = false;
+  WindowSize notice_size_{};
+  std::optional<bool> cursor_visible_;  // as last set
+  std::optional<COORD> cursor_at_;
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t beeps_ = 0;
+  bool handed_back_ = false;
+};
+
+}  // namespace tavrin::platform

@@ -1,0 +1,38 @@
+#include "platform/windows/console_session.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "console/screen.hpp"
+#include "game/program.hpp"
+#include "platform/windows/windows_score_file.hpp"
+#include "platform/windows/windows_terminal.hpp"
+
+namespace tavrin::platform {
+
+int PlayOnConsole(float time_of_day) {
+  WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+  std::optional<std::string> problem;
+  try {
+    problem = terminal.AwaitRoom();
+  } catch (const console::ProcessEnd& end) {
+    return end.exit_status;
+  }
+  if (problem) {
+    console::Screen unchanged(terminal.StartCursor());
+    terminal.HandBack(unchanged);
+    std::fprintf(stderr, "tavrin: %s\n", problem->c_str());
+    return 1;
+  }
+
+  console::Screen screen(terminal.StartCursor());
+  WindowsScoreFile file;
+  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
+  // Every way out hands the console back first, so the shell gets it as it was.
+  terminal.HandBack(screen);
+  if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());
+  return end.exit_status;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+
+#include "store/score_file.hpp"
+
+namespace tavrin::platform {
+
+// HISCORE.DAT in the working directory that the process has at each step.
+class WindowsScoreFile : public store::ScoreFile {
+ public:
+  static constexpr const wchar_t* kName = L"HISCORE.DAT";
+  // How long an opening for writing waits for another game to finish its
+  // save before it counts as a failure. A save takes milliseconds.
+  static constexpr std::chrono::milliseconds kLockTimeout{2000};
+
+  bool Read(store::FirstItemScanner& scanner) override;
+  store::Opening OpenForWriting() override;
+};
+
+}  // namespace tavrin::platform

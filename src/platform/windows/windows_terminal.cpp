@@ -1,0 +1,205 @@
+#include "platform/windows/windows_terminal.hpp"
+
+#include <array>
+
+#include "platform/windows/size_notice.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+// Ctrl+Break among the keys: code 0 to ReadKey, nothing to PollKey. No key of a
+// PC keyboard has this code.
+constexpr console::Key kCtrlBreak{0, 0xFF};
+
+constexpr unsigned char kEsc = 27;
+constexpr unsigned char kCtrlC = 3;
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+DWORD MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left.count(), 1 << 30));
+}
+
+}  // namespace
+
+WindowsTerminal::WindowsTerminal(HANDLE input, HANDLE output)
+    : input_(input),
+      output_(output),
+      keyboard_is_console_(IsConsole(input)),
+      screen_is_console_(IsConsole(output)) {
+  if (keyboard_is_console_) keyboard_.emplace(input_);
+  if (screen_is_console_) {
+    screen_.emplace(output_);
+  } else {
+    renderer_.emplace(console::TerminalShape{console::Screen::kRows, console::Screen::kCols, true});
+  }
+}
+
+WindowsTerminal::~WindowsTerminal() {
+  if (shown_) HandBack(*shown_);
+  if (keyboard_) keyboard_->Restore();
+}
+
+std::optional<std::string> WindowsTerminal::AwaitRoom() {
+  if (!screen_ || screen_->HasRoom()) return std::nullopt;
+  const WindowSize size = screen_->Window();
+  if (!keyboard_) return SizeProblem(size.cols, size.rows);
+  screen_->ShowNotice();
+  for (;;) {
+    // Resizes and keys alike end the wait; the keys typed meanwhile are kept
+    // for the game, all but the one that gives up.
+    AwaitEvents(INFINITE);
+    if (screen_->HasRoom()) return std::nullopt;
+    screen_->ShowNotice();
+    for (const console::Key& key : keys_) {
+      if (key.code == 'q' || key.code == 'Q' || key.code == kEsc || key.code == kCtrlC) {
+        const WindowSize now = screen_->Window();
+        return SizeProblem(now.cols, now.rows);
+      }
+    }
+  }
+}
+
+console::Position WindowsTerminal::StartCursor() const {
+  return screen_ ? screen_->StartCursor() : console::Position{1, 1};
+}
+
+void WindowsTerminal::Present(const console::Screen& screen) {
+  Attend();
+  shown_ = screen;
+  if (screen_) {
+    screen_->Present(screen);
+    return;
+  }
+  std::string bytes;
+  renderer_->Render(screen, bytes);
+  Send(bytes);
+}
+
+console::Text WindowsTerminal::ReadKey() {
+  for (;;) {
+    Attend();
+    if (const std::optional<console::Key> key = NextKey()) {
+      return console::Text(1, static_cast<char>(key->code));
+    }
+    AwaitKey();
+  }
+}
+
+console::Text WindowsTerminal::PollKey() {
+  // Redirected input always has a next byte, or ends.
+  if (!keyboard_) return ReadKey();
+  Attend();
+  ReadConsoleKeys();
+  for (;;) {
+    const std::optional<console::Key> key = NextKey();
+    if (!key) return {};
+    if (*key == kCtrlBreak) continue;
+    if (key->code != 0) return console::Text(1, static_cast<char>(key->code));
+    return console::Text{'\0', static_cast<char>(key->scan)};
+  }
+}
+
+void WindowsTerminal::Pause(std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  for (;;) {
+    Attend();
+    const DWORD left = MillisecondsUntil(deadline);
+    if (left == 0) return;
+    AwaitEvents(left);
+  }
+}
+
+void WindowsTerminal::HandBack(const console::Screen& screen) {
+  if (handed_back_) return;
+  handed_back_ = true;
+  if (screen_) {
+    screen_->HandBack(screen);
+  } else {
+    std::string bytes;
+    renderer_->Finish(screen, bytes);
+    DWORD written = 0;
+    // Nobody is left to tell of a failure.
+    WriteFile(output_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+  if (keyboard_) keyboard_->Restore();
+}
+
+void WindowsTerminal::Attend() {
+  control_.Acknowledge();
+  if (control_.Closing()) throw console::ProcessEnd{kClosedStatus, 0};
+  for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks) keys_.push_back(kCtrlBreak);
+  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
+}
+
+// Until at least one more key or event has come.
+void WindowsTerminal::AwaitKey() {
+  if (keyboard_) {
+    AwaitEvents(INFINITE);
+  } else {
+    ReadBytes();
+  }
+}
+
+void WindowsTerminal::AwaitEvents(DWORD timeout_ms) {
+  if (!keyboard_) {
+    WaitForSingleObject(control_.WakeHandle(), timeout_ms);
+    return;
+  }
+  const std::array<HANDLE, 2> handles = {control_.WakeHandle(), keyboard_->WaitHandle()};
+  const DWORD woken =
+      WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, timeout_ms);
+  if (woken == WAIT_FAILED) throw console::ProcessEnd{kClosedStatus, 0};
+  if (woken == WAIT_OBJECT_0 + 1) ReadConsoleKeys();
+}
+
+void WindowsTerminal::ReadConsoleKeys() {
+  const ConsoleKeyboard::Outcome outcome = keyboard_->ReadWaiting(keys_);
+  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
+  // A console that can no longer be read has gone away with its window.
+  if (outcome.failed) throw console::ProcessEnd{kClosedStatus, 0};
+  if (outcome.resized && screen_) {
+    screen_->Resized();
+    if (shown_ && !handed_back_) screen_->Present(*shown_);
+  }
+}
+
+void WindowsTerminal::ReadBytes() {
+  std::array<unsigned char, 4096> buffer{};
+  DWORD got = 0;
+  // The end of a file, a pipe whose writer has gone, or a handle that was
+  // never there: no key can come any more.
+  if (!ReadFile(input_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) ||
+      got == 0) {
+    throw console::ProcessEnd{0, 0};
+  }
+  for (DWORD i = 0; i < got; ++i) keys_.push_back(console::Key{buffer[i], 0});
+  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
+}
+
+void WindowsTerminal::Send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    DWORD written = 0;
+    if (!WriteFile(output_, bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent), &written,
+                   nullptr) ||
+        written == 0) {
+      throw console::ProcessEnd{1, 0};
+    }
+    sent += written;
+  }
+}
+
+std::optional<console::Key> WindowsTerminal::NextKey() {
+  if (keys_.empty()) return std::nullopt;
+  const console::Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace tavrin::platform
