@@ -73,11 +73,23 @@ DWORD LockCurrentFile(std::optional<FileHandle>& locked) {
   }
 }
 
+// The full path of `name` in the working directory.
+std::optional<std::wstring> FullPath(const wchar_t* name) {
+  std::array<wchar_t, MAX_PATH + 1> path{};
+  const DWORD length =
+      GetFullPathNameW(name, static_cast<DWORD>(path.size()), path.data(), nullptr);
+  if (length == 0 || length >= path.size()) return std::nullopt;
+  return std::wstring(path.data(), length);
+}
+
 // A name for the new version beside the file, made as an empty file so that
 // no other program can take it; nothing when the directory refuses it.
 std::optional<std::wstring> MakeNewVersionName() {
+  const std::optional<std::wstring> directory = FullPath(L".");
   std::array<wchar_t, MAX_PATH + 1> name{};
-  if (GetTempFileNameW(L".", L"HIS", 0, name.data()) == 0) return std::nullopt;
+  if (!directory || GetTempFileNameW(directory->c_str(), L"HIS", 0, name.data()) == 0) {
+    return std::nullopt;
+  }
   return std::wstring(name.data());
 }
 
@@ -128,8 +140,10 @@ class WindowsOpenScoreFile : public store::OpenScoreFile {
   // line at every moment, even when the process is killed halfway.
   DWORD Replace(const console::Text& line) {
     if (HasOtherNames()) return kNoReplacement;
+    // Full paths for ReplaceFileW: wine's refuses relative ones.
+    const std::optional<std::wstring> path = FullPath(WindowsScoreFile::kName);
     const std::optional<std::wstring> name = MakeNewVersionName();
-    if (!name) return kNoReplacement;
+    if (!path || !name) return kNoReplacement;
     FileHandle new_version(CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD error = new_version.IsOpen() ? ERROR_SUCCESS : GetLastError();
@@ -138,8 +152,8 @@ class WindowsOpenScoreFile : public store::OpenScoreFile {
     const DWORD close_error = new_version.Close();
     if (error == ERROR_SUCCESS) error = close_error;
     if (error == ERROR_SUCCESS &&
-        !ReplaceFileW(WindowsScoreFile::kName, name->c_str(), nullptr,
-                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        !ReplaceFileW(path->c_str(), name->c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr)) {
       error = GetLastError();
     }
     if (error != ERROR_SUCCESS) DeleteFileW(name->c_str());
