@@ -1,14 +1,21 @@
 #!/bin/sh
 # Runs a Windows program under wine, headless, in the wine prefix PREFIX.
 # Usage: run_under_wine.sh PREFIX PROGRAM.exe [ARGUMENTS]
-# Exits 77 (a skipped test, to ctest) when wine is not installed.
+# Exits 77 (a skipped test, to ctest) when wine or flock is not installed,
+# unless TAVRIN_REQUIRE_WINE=1 (as in CI), which makes that a failure.
 set -eu
 prefix=$1
 shift
-if ! command -v wine > /dev/null; then
-  echo "skipped: wine is not installed (Debian package wine64)"
-  exit 77
-fi
+for tool in wine flock; do
+  if ! command -v "$tool" > /dev/null; then
+    if [ "${TAVRIN_REQUIRE_WINE:-}" = 1 ]; then
+      echo "failed: $tool is not installed"
+      exit 1
+    fi
+    echo "skipped: $tool is not installed (Debian packages wine64, util-linux)"
+    exit 77
+  fi
+done
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No offer to install Mono or Gecko: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,0 +1,169 @@
+#include "platform/windows/windows_score_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/windows/windows_api.hpp"
+#include "store/failure_texts.hpp"
+#include "store/score_line.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kName = WindowsScoreFile::kName;
+
+// A fresh working directory for the test, left and removed at its end.
+class ScoreFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path base = fs::temp_directory_path();
+    for (int i = 0; !fs::create_directory(
+             directory_ = base / ("tavrin-store-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                  std::to_string(i)));
+         ++i) {
+    }
+    saved_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    std::error_code ignored;
+    SetFileAttributesW((directory_ / kName).c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(directory_, ignored);
+  }
+
+  static void Write(const std::string& content) {
+    std::ofstream(kName, std::ios::binary) << content;
+  }
+  static std::string Contents() {
+    std::ifstream in(kName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // What is in the directory besides the file: nothing is ever left there.
+  std::size_t Entries() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(directory_), fs::directory_iterator()));
+  }
+  static std::optional<float> ReadValue(WindowsScoreFile& file) {
+    store::FirstItemScanner scanner;
+    if (!file.Read(scanner)) return std::nullopt;
+    return scanner.Value();
+  }
+
+  WindowsScoreFile file_;
+
+ private:
+  fs::path directory_;
+  fs::path saved_;
+};
+
+TEST_F(ScoreFileTest, AMissingFileCannotBeReadAndIsMadeByTheFirstWrite) {
+  EXPECT_EQ(ReadValue(file_), std::nullopt);
+  store::Opening opening = file_.OpenForWriting();
+  ASSERT_NE(opening.file, nullptr) << opening.failure;
+  EXPECT_EQ(opening.file->WriteAndClose(store::ScoreLine(0)), std::nullopt);
+  EXPECT_EQ(Contents(), std::string(" 0 \r\n"));
+  EXPECT_EQ(ReadValue(file_), 0.0f);
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(ScoreFileTest, AWriteReplacesLongerContentsWhole) {
+  Write(" 1100 \r\nand a second line that is longer\r\n");
+  EXPECT_EQ(ReadValue(file_), 1100.0f);
+  store::Opening opening = file_.OpenForWriting();
+  ASSERT_NE(opening.file, nullptr) << opening.failure;
+  EXPECT_EQ(opening.file->WriteAndClose(store::ScoreLine(50)), std::nullopt);
+  EXPECT_EQ(Contents(), " 50 \r\n");
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(ScoreFileTest, AnOpeningDroppedWithoutAWriteLeavesTheOldContents) {
+  Write(" 7 \r\n");
+  file_.OpenForWriting();
+  EXPECT_EQ(Contents(), " 7 \r\n");
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(ScoreFileTest, AReadOnlyFileIsAnAccessErrorAndKeepsItsContents) {
+  Write(" 500 \r\n");
+  SetFileAttributesW(kName.c_str(), FILE_ATTRIBUTE_READONLY);
+  // wine leaves the attribute to the Unix permissions, which root passes by.
+  const HANDLE probe = CreateFileW(kName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "read-only files can be written here";
+  }
+  store::Opening opening = file_.OpenForWriting();
+  EXPECT_EQ(opening.file, nullptr);
+  EXPECT_EQ(opening.failure, store::kAccessError);
+  EXPECT_EQ(ReadValue(file_), 500.0f);
+}
+
+TEST_F(ScoreFileTest, ADirectoryOfThatNameIsAnAccessError) {
+  fs::create_directory(kName);
+  store::Opening opening = file_.OpenForWriting();
+  EXPECT_EQ(opening.file, nullptr);
+  EXPECT_EQ(opening.failure, store::kAccessError);
+  EXPECT_EQ(ReadValue(file_), std::nullopt);
+}
+
+TEST_F(ScoreFileTest, AFileWithASecondNameStaysOneFile) {
+  Write(" 9 \r\n");
+  if (!CreateHardLinkW(L"SECOND.DAT", kName.c_str(), nullptr)) GTEST_SKIP() << "no hard links";
+  store::Opening opening = file_.OpenForWriting();
+  ASSERT_NE(opening.file, nullptr) << opening.failure;
+  EXPECT_EQ(opening.file->WriteAndClose(store::ScoreLine(12)), std::nullopt);
+  std::ifstream second("SECOND.DAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), " 12 \r\n");
+}
+
+TEST_F(ScoreFileTest, AnOpeningWaitsForAnotherGamesSaveAndReadsWhatItSaved) {
+  Write(" 5 \r\n");
+  store::Opening first = file_.OpenForWriting();
+  ASSERT_NE(first.file, nullptr) << first.failure;
+  // The second game opens the file as it is now, and waits for the lock.
+  auto second = std::async(std::launch::async, [] {
+    WindowsScoreFile other;
+    store::Opening opening = other.OpenForWriting();
+    std::optional<float> current;
+    if (opening.file) {
+      store::FirstItemScanner scanner;
+      if (opening.file->ReadCurrent(scanner)) current = scanner.Value();
+      opening.file->WriteAndClose(store::ScoreLine(8));
+    }
+    return std::make_pair(opening.failure, current);
+  });
+  EXPECT_EQ(second.wait_for(300ms), std::future_status::timeout);
+  // The first puts a new file in the old one's place: the second must see
+  // that one, not the file it opened.
+  EXPECT_EQ(first.file->WriteAndClose(store::ScoreLine(7)), std::nullopt);
+  ASSERT_EQ(second.wait_for(WindowsScoreFile::kLockTimeout), std::future_status::ready);
+  const auto [failure, current] = second.get();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(current, 7.0f);
+  EXPECT_EQ(Contents(), " 8 \r\n");
+}
+
+TEST_F(ScoreFileTest, AnOpeningThatCannotHaveTheLockInTimeIsRefused) {
+  store::Opening first = file_.OpenForWriting();
+  ASSERT_NE(first.file, nullptr) << first.failure;
+  const auto started = std::chrono::steady_clock::now();
+  store::Opening second = WindowsScoreFile().OpenForWriting();
+  EXPECT_EQ(second.file, nullptr);
+  EXPECT_EQ(second.failure, store::kPermissionDenied);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, WindowsScoreFile::kLockTimeout);
+}
+
+}  // namespace
+}  // namespace tavrin::platform

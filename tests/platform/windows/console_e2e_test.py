@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The Windows game on wine's console against the Unix game in a terminal.
+
+console_driver plays the Windows build (its clock fixed at midnight) on wine's
+console through the console's input records and cells, and records every key
+it typed and every screen the game waited on. The Unix build's fixed-clock
+game is then given the same keys in a tmux pane of 80 x 25, and each recorded
+screen must show there cell for cell, cursor included. Both must leave the
+same HISCORE.DAT, the line of the first game's score, and end with status 0.
+
+Usage: console_e2e_test.py --wine-prefix DIR --driver EXE --game EXE --reference PATH
+
+Skipped (exit 77) when wine, script or tmux is missing or the Unix program has
+not been built, unless TAVRIN_REQUIRE_WINE=1 (as in CI), which makes that a
+failure.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent.parent / "e2e"))
+import e2e_support as e2e  # noqa: E402
+
+SKIPPED = 77
+DRIVER_TIMEOUT = 240  # seconds; a game takes a few under wine
+# The driver's key names as tmux names them.
+TMUX_KEYS = {"PgDn": "NPage"}
+
+ARGS = None
+
+
+def windows_path(path):
+    """A Linux path as wine's drive Z: shows it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def parse_record(text):
+    """The driver's record as a list of entries: ("keys", [names]),
+    ("screen", name, rows, (col, row, visible)), and (word, value) for the rest."""
+    entries = []
+    lines = iter(text.splitlines())
+    for line in lines:
+        word, _, rest = line.partition(" ")
+        if word == "keys":
+            entries.append(("keys", rest.split()))
+        elif word == "screen":
+            rows = [next(lines)[1:].rstrip() for _ in range(25)]
+            _, col, row, visible = next(lines).split()
+            entries.append(("screen", rest, rows, (int(col), int(row), visible == "1")))
+        else:
+            entries.append((word, rest))
+    return entries
+
+
+class ConsoleTest(unittest.TestCase):
+    def setUp(self):
+        self.root = Path(tempfile.mkdtemp(prefix="tavrin-wine-"))
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+
+    def play_on_wine(self):
+        play = self.root / "play"
+        play.mkdir()
+        runner = HERE / "run_under_wine.sh"
+        command = " ".join([
+            "sh", str(runner), ARGS.wine_prefix, ARGS.driver,
+            f"'{windows_path(ARGS.game)}'", "record.txt"])
+        with open(self.root / "console.log", "wb") as log:
+            # script gives wine's console a terminal of its own to draw on.
+            finished = subprocess.run(["script", "-q", "-e", "-c", command, "/dev/null"],
+                                      cwd=play, stdin=subprocess.DEVNULL, stdout=log,
+                                      stderr=subprocess.STDOUT, timeout=DRIVER_TIMEOUT)
+        record = (play / "record.txt").read_text(encoding="utf-8") \
+            if (play / "record.txt").exists() else ""
+        self.assertEqual(finished.returncode, 0, "the driver failed:\n" + record[-3000:])
+        file = play / e2e.FILE_NAME
+        return parse_record(record), file.read_bytes() if file.exists() else None
+
+    def replay_on_unix(self, entries):
+        e2e.TAVRIN = ARGS.reference
+        run = e2e.GameRun()
+        self.addCleanup(run.close)
+        for entry in entries:
+            if entry[0] == "keys":
+                run.keys(*(TMUX_KEYS.get(name, name) for name in entry[1]))
+            elif entry[0] == "screen":
+                _, name, rows, cursor = entry
+                self.assertSame(run, name, rows, cursor)
+        self.assertEqual(run.status(), 0, run.errors())
+        return run.file_bytes()
+
+    def assertSame(self, run, name, rows, cursor):
+        # A hidden cursor may stand anywhere: the Unix renderer parks it where
+        # the next write is cheapest.
+        def same(board):
+            return [row.rstrip() for row in board.rows] == rows and (
+                board.cursor == cursor or not (cursor[2] or board.cursor[2]))
+        try:
+            run.wait(same, f"the screen '{name}' as the Windows console showed it")
+        except AssertionError as differs:
+            shown = run.board()
+            diff = [f"row {i + 1:2}: windows {w!r}\n        unix    {u.rstrip()!r}"
+                    for i, (w, u) in enumerate(zip(rows, shown.rows)) if w != u.rstrip()]
+            self.fail(f"{differs}\ncursor: windows {cursor}, unix {shown.cursor}\n"
+                      + "\n".join(diff))
+
+    def test_a_whole_session_shows_as_on_unix(self):
+        entries, windows_file = self.play_on_wine()
+        words = dict(entry for entry in entries if entry[0] not in ("keys", "screen"))
+        self.assertNotIn("failed", words)
+        screens = [entry[1] for entry in entries if entry[0] == "screen"]
+        self.assertEqual(screens[:2], ["title", "board"])
+        self.assertEqual(screens[-3:], ["quit", "farewell", "after exit"])
+        self.assertEqual(words["exit"], "0")
+        total = int(words["total"])
+        self.assertGreater(total, 0)
+        # The first game's score, saved when it ended, and kept by the second.
+        self.assertEqual(bytes.fromhex(words["file"]), e2e.score_line(total))
+        self.assertEqual(windows_file, e2e.score_line(total))
+
+        unix_file = self.replay_on_unix(entries)
+        self.assertEqual(unix_file, windows_file)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ("--wine-prefix", "--driver", "--game", "--reference"):
+        parser.add_argument(name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    required = os.environ.get("TAVRIN_REQUIRE_WINE") == "1"
+    missing = [tool for tool in ("wine", "script", "tmux", "flock") if shutil.which(tool) is None]
+    reasons = [f"{', '.join(missing)} not installed"] if missing else []
+    if not ARGS.reference or not os.access(ARGS.reference, os.X_OK):
+        reasons.append(f"the Unix program to compare with ({ARGS.reference or 'not set'}) is not "
+                       "built: run cmake --workflow --preset test first")
+    if reasons:
+        print(("failed: " if required else "skipped: ") + "; ".join(reasons))
+        sys.exit(1 if required else SKIPPED)
+    unittest.main(argv=[sys.argv[0], *rest])
+
+
+if __name__ == "__main__":
+    main()
