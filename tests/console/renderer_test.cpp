@@ -14,6 +14,7 @@
 #include "console/cp437.hpp"
 #include "console/line_drawing.hpp"
 #include "console/screen.hpp"
+#include "support/dec_graphics.hpp"
 #include "support/vt_emulator.hpp"
 
 namespace tavrin::console {
@@ -491,19 +492,22 @@ TEST(Renderer, LineDrawingInUtf8NeverSwitchesCharacterSets) {
   EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
 }
 
-TEST(Renderer, DecGraphicsAreSelectedOncePerStretchOfLines) {
+TEST(Renderer, DecGraphicsAreSelectedOnlyForLinesAndBlanks) {
   Rig rig({25, 80, false});
-  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
-  // Capitals, digits and blanks look the same in both sets: no switch back.
-  PutAt(rig.screen, 3, 7, kVertical + Text(" SCORE: 10") + kVertical);
-  PutAt(rig.screen, 4, 7, BoxLine(kBottomLeft, 24, kBottomRight));
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 12, kTopRight));
+  // Capitals and digits are replaced by some terminals' graphics sets, blanks
+  // by none: the blanks between the lines stay under the graphics set.
+  PutAt(rig.screen, 3, 7, kVertical + Text("SCORE: 10") + kVertical + "  " + kVertical);
+  PutAt(rig.screen, 4, 7, BoxLine(kBottomLeft, 12, kBottomRight));
   const std::string out = rig.Render();
-  EXPECT_EQ(Occurrences(out, "\x1b(0"), 1u);
-  EXPECT_EQ(Occurrences(out, "\x1b(B"), 0u);
+  const testing::GraphicsUse use = testing::UseOfDecGraphics(out);
+  EXPECT_EQ(use.other_than_lines, "");
+  EXPECT_EQ(use.selections, 2) << "once for the top line, once after the text";
+  EXPECT_EQ(Occurrences(out, "\x1b(B"), 1u);
   EXPECT_TRUE(rig.ShowsModel());
 
-  PutAt(rig.screen, 3, 9, "score");
-  EXPECT_EQ(Occurrences(rig.Render(), "\x1b(B"), 1u);
+  PutAt(rig.screen, 3, 8, "score");
+  EXPECT_EQ(testing::UseOfDecGraphics(rig.Render()).other_than_lines, "");
   EXPECT_TRUE(rig.ShowsModel());
 }
 
