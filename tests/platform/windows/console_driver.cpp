@@ -2,12 +2,18 @@
 // would: starts it on the same console, types keys into the console's input
 // with WriteConsoleInputW, and reads the answers back from the console's cells.
 //
-// Usage: console_driver GAME.exe RECORD-FILE
+// Usage: console_driver GAME.exe RECORD-FILE [session|resize]
+//
+// "session" (the default) plays a whole game, a second one left with Q, and
+// declines a third. "resize" starts the game in a window too small for it,
+// grows the window, shrinks it again while the title waits and types a key
+// meanwhile, grows it again, and leaves.
 //
 // The record lists, in order, the keys typed ("keys" and their names) and the
 // screen at each point where the game waits ("screen", 25 rows, the cursor),
 // then the high-score file and the game's exit status, for the test that
-// compares them with the game on a Unix terminal. The driver's own exit status
+// compares them with the game on a Unix terminal; "note" marks a state that
+// only the Windows console has (the notice of a window too small). The driver's own exit status
 // is 0 when the game played as expected, 1 otherwise (the reason is in the
 // record).
 #include <algorithm>
@@ -197,6 +203,19 @@ class Player {
     }
   }
 
+  // Polls until the window shows the notice of a window too small.
+  void AwaitNotice(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+    while (!Read().RowStartsWith(1, "Tavrin needs a window of at least 80 x 25;")) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Record("timed-out", Read());
+        Fail("timed out waiting for the notice: " + name);
+      }
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    record_ << "note " << name << '\n';
+  }
+
   [[noreturn]] void Fail(const std::string& why) {
     record_ << "failed " << why << '\n';
     record_.close();
@@ -271,6 +290,17 @@ class Player {
   std::ofstream& record_;
 };
 
+// Makes the window and its buffer `cols` x `rows`: the window shrinks before
+// the buffer, and grows after it, as neither may be larger than the buffer.
+void Resize(HANDLE output, SHORT cols, SHORT rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(output, &info);
+  SMALL_RECT window{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+  if (cols < info.dwSize.X || rows < info.dwSize.Y) SetConsoleWindowInfo(output, TRUE, &window);
+  SetConsoleScreenBufferSize(output, COORD{cols, rows});
+  SetConsoleWindowInfo(output, TRUE, &window);
+}
+
 HANDLE OpenConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
@@ -288,35 +318,7 @@ std::string FileBytesInHex(const char* name) {
   return hex.str();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: console_driver GAME.exe RECORD-FILE\n");
-    return 2;
-  }
-  std::ofstream record(argv[2], std::ios::binary);
-  const HANDLE input = OpenConsole(L"CONIN$");
-  const HANDLE output = OpenConsole(L"CONOUT$");
-  // The keys typed here are the game's: none of them may stop the driver.
-  SetConsoleCtrlHandler(nullptr, TRUE);
-  // A console of exactly the game's size, as a new Windows console would be
-  // at 80 x 25.
-  SMALL_RECT window{0, 0, kCols - 1, kRows - 1};
-  SetConsoleWindowInfo(output, TRUE, &window);
-  SetConsoleScreenBufferSize(output, COORD{kCols, kRows});
-  FlushConsoleInputBuffer(input);
-
-  std::wstring command = L"\"" + Wide(argv[1]) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION game{};
-  Player player(input, output, record);
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &game)) {
-    player.Fail("cannot start the game: error " + std::to_string(GetLastError()));
-  }
-
+void PlaySession(Player& player, std::ofstream& record) {
   player.Await("title", [](const Capture& c) { return c.RowIs(10, kTitlePrompt); });
   player.Type({"n"});
   player.AtLevelPrompt(L"1", "board");
@@ -338,6 +340,63 @@ int main(int argc, char** argv) {
   player.EnterLevel(2, L"1");
   player.Type({"q"});
   player.Await("quit", [](const Capture& c) { return c.RowIs(21, kPlayAgain); });
+}
+
+void PlayResized(Player& player, HANDLE output) {
+  player.AwaitNotice("at start");
+  Resize(output, kCols, kRows);
+  player.Await("title", [](const Capture& c) { return c.RowIs(10, kTitlePrompt); });
+  Resize(output, 60, 20);
+  player.AwaitNotice("while the title waits");
+  // Typed while the notice shows: the game takes it and shows the page once
+  // the window is large enough again.
+  player.Type({"y"});
+  Resize(output, kCols, kRows);
+  player.Await("instructions",
+               [](const Capture& c) { return c.RowIs(20, "     Hit any key to begin"); });
+  player.Type({"x"});
+  player.AtLevelPrompt(L"1", "board");
+  player.EnterLevel(1, L"1");
+  player.Type({"q"});
+  player.Await("quit", [](const Capture& c) { return c.RowIs(21, kPlayAgain); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string scenario = argc == 4 ? argv[3] : "session";
+  if ((argc != 3 && argc != 4) || (scenario != "session" && scenario != "resize")) {
+    std::fprintf(stderr, "usage: console_driver GAME.exe RECORD-FILE [session|resize]\n");
+    return 2;
+  }
+  std::ofstream record(argv[2], std::ios::binary);
+  const HANDLE input = OpenConsole(L"CONIN$");
+  const HANDLE output = OpenConsole(L"CONOUT$");
+  // The keys typed here are the game's: none of them may stop the driver.
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  // A console of exactly the game's size, as a new Windows console would be
+  // at 80 x 25; or one too small for it.
+  if (scenario == "resize") {
+    Resize(output, 60, 20);
+  } else {
+    Resize(output, kCols, kRows);
+  }
+  FlushConsoleInputBuffer(input);
+
+  std::wstring command = L"\"" + Wide(argv[1]) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION game{};
+  Player player(input, output, record);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &game)) {
+    player.Fail("cannot start the game: error " + std::to_string(GetLastError()));
+  }
+  if (scenario == "resize") {
+    PlayResized(player, output);
+  } else {
+    PlaySession(player, record);
+  }
   player.Type({"n"});
   player.Await("farewell", [](const Capture& c) { return c.RowIs(21, kFarewell); });
 

@@ -64,13 +64,13 @@ class ConsoleTest(unittest.TestCase):
         self.root = Path(tempfile.mkdtemp(prefix="tavrin-wine-"))
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
 
-    def play_on_wine(self):
+    def play_on_wine(self, scenario):
         play = self.root / "play"
         play.mkdir()
         runner = HERE / "run_under_wine.sh"
         command = " ".join([
             "sh", str(runner), ARGS.wine_prefix, ARGS.driver,
-            f"'{windows_path(ARGS.game)}'", "record.txt"])
+            f"'{windows_path(ARGS.game)}'", "record.txt", scenario])
         with open(self.root / "console.log", "wb") as log:
             # script gives wine's console a terminal of its own to draw on.
             finished = subprocess.run(["script", "-q", "-e", "-c", command, "/dev/null"],
@@ -110,9 +110,13 @@ class ConsoleTest(unittest.TestCase):
             self.fail(f"{differs}\ncursor: windows {cursor}, unix {shown.cursor}\n"
                       + "\n".join(diff))
 
+    @staticmethod
+    def words(entries):
+        return dict(entry for entry in entries if entry[0] not in ("keys", "screen", "note"))
+
     def test_a_whole_session_shows_as_on_unix(self):
-        entries, windows_file = self.play_on_wine()
-        words = dict(entry for entry in entries if entry[0] not in ("keys", "screen"))
+        entries, windows_file = self.play_on_wine("session")
+        words = self.words(entries)
         self.assertNotIn("failed", words)
         screens = [entry[1] for entry in entries if entry[0] == "screen"]
         self.assertEqual(screens[:2], ["title", "board"])
@@ -126,6 +130,36 @@ class ConsoleTest(unittest.TestCase):
 
         unix_file = self.replay_on_unix(entries)
         self.assertEqual(unix_file, windows_file)
+
+    def test_a_window_too_small_shows_the_notice_and_then_the_game_exactly(self):
+        entries, _ = self.play_on_wine("resize")
+        words = self.words(entries)
+        self.assertNotIn("failed", words)
+        self.assertEqual(words["exit"], "0")
+        notes = [entry[1] for entry in entries if entry[0] == "note"]
+        self.assertEqual(notes, ["at start", "while the title waits"])
+        # The key typed while the notice showed took effect; every screen the
+        # window showed once it was large enough is the Unix game's.
+        self.replay_on_unix(entries)
+
+    def test_redirected_input_and_output_work_as_on_unix(self):
+        play = self.root / "play"
+        play.mkdir()
+        runner = HERE / "run_under_wine.sh"
+        # The title, a game of one round left with Q, no other game.
+        keys = b"n1\rqn"
+        for typed, farewell in ((keys, True), (b"n", False)):
+            finished = subprocess.run(["sh", str(runner), ARGS.wine_prefix, ARGS.game],
+                                      cwd=play, input=typed, capture_output=True,
+                                      timeout=DRIVER_TIMEOUT)
+            self.assertEqual(finished.returncode, 0, finished.stderr)
+            # The bytes a terminal would be sent, box drawing in UTF-8.
+            shown = finished.stdout.decode("utf-8")
+            self.assertIn("TAVRIN  v2.20", shown)
+            self.assertIn("\u250c", shown)
+            self.assertEqual("Thank-you for playing Tavrin  v2.20" in shown, farewell)
+            # The end of the input ends the game as a normal end does.
+            self.assertEqual((play / e2e.FILE_NAME).read_bytes(), e2e.score_line(0))
 
 
 def main():

@@ -3,8 +3,9 @@
 # through run_under_wine.sh, which skips (exit 77) when wine is missing.
 set(TAVRIN_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
 if(NOT EXISTS ${TAVRIN_GOOGLETEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest's sources are not in ${TAVRIN_GOOGLETEST_SOURCE}: "
-                      "install the Debian package googletest, or set TAVRIN_GOOGLETEST_SOURCE")
+  message(WARNING "GoogleTest's sources are not in ${TAVRIN_GOOGLETEST_SOURCE}, so the tests are "
+                  "not built: install the Debian package googletest, or set TAVRIN_GOOGLETEST_SOURCE")
+  return()
 endif()
 
 # GoogleTest is not held to the project's warnings.
