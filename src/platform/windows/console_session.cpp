@@ -14,14 +14,17 @@ namespace tavrin::platform {
 int PlayOnConsole(float time_of_day) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
   std::optional<std::string> problem;
+  std::optional<int> closed;
   try {
     problem = terminal.AwaitRoom();
   } catch (const console::ProcessEnd& end) {
-    return end.exit_status;
+    closed = end.exit_status;
   }
-  if (problem) {
-    console::Screen unchanged(terminal.StartCursor());
-    terminal.HandBack(unchanged);
+  if (problem || closed) {
+    // Nothing written: the console gets back what it showed before the notice.
+    console::Screen untouched(terminal.StartCursor());
+    terminal.HandBack(untouched);
+    if (closed) return *closed;
     std::fprintf(stderr, "tavrin: %s\n", problem->c_str());
     return 1;
   }

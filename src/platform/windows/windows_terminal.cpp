@@ -54,6 +54,7 @@ std::optional<std::string> WindowsTerminal::AwaitRoom() {
     // Resizes and keys alike end the wait; the keys typed meanwhile are kept
     // for the game, all but the one that gives up.
     AwaitEvents(INFINITE);
+    Attend();
     if (screen_->HasRoom()) return std::nullopt;
     screen_->ShowNotice();
     for (const console::Key& key : keys_) {

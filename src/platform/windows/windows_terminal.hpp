@@ -43,7 +43,8 @@ class WindowsTerminal final : public console::TerminalPort {
   // In a window too small for the game, shows the notice and waits for the
   // window to grow. Nothing once there is room (at once when the output is
   // redirected); the problem as one line when the player gave up with Q, Esc
-  // or Ctrl+C, or when the keyboard is redirected and cannot wait.
+  // or Ctrl+C, or when the keyboard is redirected and cannot wait. Throws
+  // ProcessEnd when the console is closed meanwhile.
   std::optional<std::string> AwaitRoom();
   // Where the console's cursor stood at start, within 25 x 80.
   console::Position StartCursor() const;

@@ -2,12 +2,13 @@
 // would: starts it on the same console, types keys into the console's input
 // with WriteConsoleInputW, and reads the answers back from the console's cells.
 //
-// Usage: console_driver GAME.exe RECORD-FILE [session|resize]
+// Usage: console_driver GAME.exe RECORD-FILE [session|resize|give-up]
 //
 // "session" (the default) plays a whole game, a second one left with Q, and
 // declines a third. "resize" starts the game in a window too small for it,
 // grows the window, shrinks it again while the title waits and types a key
-// meanwhile, grows it again, and leaves.
+// meanwhile, grows it again, and leaves. "give-up" starts it in a window too
+// small and presses Q at the notice.
 //
 // The record lists, in order, the keys typed ("keys" and their names) and the
 // screen at each point where the game waits ("screen", 25 rows, the cursor),
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -301,6 +303,10 @@ void Resize(HANDLE output, SHORT cols, SHORT rows) {
   SetConsoleWindowInfo(output, TRUE, &window);
 }
 
+BOOL WINAPI IgnoreControlEvent(DWORD) {
+  return TRUE;
+}
+
 HANDLE OpenConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
@@ -320,11 +326,15 @@ std::string FileBytesInHex(const char* name) {
 
 void PlaySession(Player& player, std::ofstream& record) {
   player.Await("title", [](const Capture& c) { return c.RowIs(10, kTitlePrompt); });
+  // Ctrl+Break, which Windows sends as a control event, is a key like the
+  // others: it neither ends the game nor answers the question.
+  GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
+  record << "note ctrl-break\n";
   player.Type({"n"});
   player.AtLevelPrompt(L"1", "board");
-  // Keys without a character of their own, and Ctrl+C, are passed over at
-  // the prompt; the level typed after them counts.
-  player.Type({"F1", "Up", "PgDn", "C-c"});
+  // Keys without a character of their own and Ctrl+C are passed over at the
+  // prompt, and Q only rings the bell; the level typed after them counts.
+  player.Type({"F1", "Up", "PgDn", "C-c", "q"});
   int total = 0;
   const int levels[] = {10, 9, 8, 7, 6, 5, 4, 2, 1, 10};
   for (int round = 1; round <= 10; ++round) {
@@ -365,18 +375,20 @@ void PlayResized(Player& player, HANDLE output) {
 
 int main(int argc, char** argv) {
   const std::string scenario = argc == 4 ? argv[3] : "session";
-  if ((argc != 3 && argc != 4) || (scenario != "session" && scenario != "resize")) {
-    std::fprintf(stderr, "usage: console_driver GAME.exe RECORD-FILE [session|resize]\n");
+  if ((argc != 3 && argc != 4) ||
+      (scenario != "session" && scenario != "resize" && scenario != "give-up")) {
+    std::fprintf(stderr, "usage: console_driver GAME.exe RECORD-FILE [session|resize|give-up]\n");
     return 2;
   }
   std::ofstream record(argv[2], std::ios::binary);
   const HANDLE input = OpenConsole(L"CONIN$");
   const HANDLE output = OpenConsole(L"CONOUT$");
-  // The keys typed here are the game's: none of them may stop the driver.
-  SetConsoleCtrlHandler(nullptr, TRUE);
+  // The keys and control events sent here are the game's: none of them may
+  // stop the driver.
+  SetConsoleCtrlHandler(IgnoreControlEvent, TRUE);
   // A console of exactly the game's size, as a new Windows console would be
   // at 80 x 25; or one too small for it.
-  if (scenario == "resize") {
+  if (scenario != "session") {
     Resize(output, 60, 20);
   } else {
     Resize(output, kCols, kRows);
@@ -392,13 +404,18 @@ int main(int argc, char** argv) {
                       &startup, &game)) {
     player.Fail("cannot start the game: error " + std::to_string(GetLastError()));
   }
-  if (scenario == "resize") {
-    PlayResized(player, output);
+  if (scenario == "give-up") {
+    player.AwaitNotice("at start");
+    player.Type({"q"});
   } else {
-    PlaySession(player, record);
+    if (scenario == "resize") {
+      PlayResized(player, output);
+    } else {
+      PlaySession(player, record);
+    }
+    player.Type({"n"});
+    player.Await("farewell", [](const Capture& c) { return c.RowIs(21, kFarewell); });
   }
-  player.Type({"n"});
-  player.Await("farewell", [](const Capture& c) { return c.RowIs(21, kFarewell); });
 
   if (WaitForSingleObject(game.hProcess, 60000) != WAIT_OBJECT_0) player.Fail("the game went on");
   DWORD status = 0;

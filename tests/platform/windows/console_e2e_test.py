@@ -142,6 +142,16 @@ class ConsoleTest(unittest.TestCase):
         # window showed once it was large enough is the Unix game's.
         self.replay_on_unix(entries)
 
+    def test_q_at_the_notice_of_a_window_too_small_gives_up(self):
+        entries, file = self.play_on_wine("give-up")
+        words = self.words(entries)
+        self.assertNotIn("failed", words)
+        self.assertEqual(words["exit"], "1")
+        self.assertIsNone(file)
+        # The notice is gone again: the window shows what it showed before.
+        after = next(entry for entry in entries if entry[:2] == ("screen", "after exit"))
+        self.assertFalse(any("Tavrin needs" in row for row in after[2]))
+
     def test_redirected_input_and_output_work_as_on_unix(self):
         play = self.root / "play"
         play.mkdir()
