@@ -86,6 +86,7 @@ console::Position ConsoleScreen::StartCursor() const {
 
 void ConsoleScreen::Present(const console::Screen& screen) {
   FollowScrolls(screen);
+  RingBells(screen);
   const std::optional<SMALL_RECT> window = WindowRect();
   if (window && (Width(*window) < kCols || Height(*window) < kRows)) {
     ShowNotice(*window);
@@ -172,15 +173,16 @@ void ConsoleScreen::Draw(const console::Screen& screen) {
       if (first != 0) WriteRun(frame, row, first, last);
     }
   }
-  if (screen.BeepCount() != beeps_) {
-    const std::wstring bells(
-        static_cast<std::size_t>(std::min<std::uint64_t>(screen.BeepCount() - beeps_, kCols)),
-        L'\a');
-    beeps_ = screen.BeepCount();
-    DWORD written = 0;
-    WriteConsoleW(output_, bells.data(), static_cast<DWORD>(bells.size()), &written, nullptr);
-  }
   PlaceCursor(screen);
+}
+
+// One bell for each beep, also while the notice shows.
+void ConsoleScreen::RingBells(const console::Screen& screen) {
+  if (screen.BeepCount() == beeps_) return;
+  const std::wstring bells(static_cast<std::size_t>(screen.BeepCount() - beeps_), L'\a');
+  beeps_ = screen.BeepCount();
+  DWORD written = 0;
+  WriteConsoleW(output_, bells.data(), static_cast<DWORD>(bells.size()), &written, nullptr);
 }
 
 void ConsoleScreen::PlaceCursor(const console::Screen& screen) {

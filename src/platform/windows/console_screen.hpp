@@ -51,6 +51,7 @@ class ConsoleScreen {
 
   std::optional<SMALL_RECT> WindowRect() const;
   void FollowScrolls(const console::Screen& screen);
+  void RingBells(const console::Screen& screen);
   void Compose(const console::Screen& screen, Frame& frame) const;
   void WriteRun(const Frame& frame, int row, int first_col, int last_col);
   void Draw(const console::Screen& screen);
