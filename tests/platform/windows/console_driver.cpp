@@ -2,13 +2,15 @@
 // would: starts it on the same console, types keys into the console's input
 // with WriteConsoleInputW, and reads the answers back from the console's cells.
 //
-// Usage: console_driver GAME.exe RECORD-FILE [session|resize|give-up]
+// Usage: console_driver GAME.exe RECORD-FILE [session|resize|give-up|failure]
 //
 // "session" (the default) plays a whole game, a second one left with Q, and
 // declines a third. "resize" starts the game in a window too small for it,
 // grows the window, shrinks it again while the title waits and types a key
 // meanwhile, grows it again, and leaves. "give-up" starts it in a window too
-// small and presses Q at the notice.
+// small and presses Q at the notice. "failure" writes a coloured line on the
+// console first and starts the game where HISCORE.DAT is a directory, so that
+// it stops with a report at once: the line must stay as it was.
 //
 // The record lists, in order, the keys typed ("keys" and their names) and the
 // screen at each point where the game waits ("screen", 25 rows, the cursor),
@@ -187,14 +189,16 @@ class Player {
 
   // Polls until the screen satisfies `ready`, records it as `name` and gives
   // it; fails with the last screen after kScreenTimeout.
-  Capture Await(const std::string& name, const std::function<bool(const Capture&)>& ready) {
+  // Unless `plain` is false, every cell must then be light grey on black.
+  Capture Await(const std::string& name, const std::function<bool(const Capture&)>& ready,
+                bool plain = true) {
     const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
     for (;;) {
       Capture capture = Read();
       // Where the cursor stands still across the reading, the game is waiting.
       if (ready(capture) && Read().cursor == capture.cursor) {
         Record(name, capture);
-        if (!capture.plain_colours) Fail("cells not light grey on black at " + name);
+        if (plain && !capture.plain_colours) Fail("cells not light grey on black at " + name);
         return capture;
       }
       if (std::chrono::steady_clock::now() >= deadline) {
@@ -371,13 +375,44 @@ void PlayResized(Player& player, HANDLE output) {
   player.Await("quit", [](const Capture& c) { return c.RowIs(21, kPlayAgain); });
 }
 
+constexpr WORD kFoundColours = FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
+const std::wstring kFoundLine = L"found on the console \u2500 before the game";
+
+// A line of the console's own before the game starts, and the cursor below it.
+void WriteFoundLine(HANDLE output) {
+  std::vector<CHAR_INFO> cells(kFoundLine.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i].Char.UnicodeChar = kFoundLine[i];
+    cells[i].Attributes = kFoundColours;
+  }
+  const auto width = static_cast<SHORT>(cells.size());
+  SMALL_RECT target{0, 0, static_cast<SHORT>(width - 1), 0};
+  WriteConsoleOutputW(output, cells.data(), COORD{width, 1}, COORD{0, 0}, &target);
+  SetConsoleCursorPosition(output, COORD{0, 3});
+}
+
+void PlayFailure(Player& player, HANDLE output) {
+  const Capture report = player.Await(
+      "failure report",
+      [](const Capture& c) { return c.RowIs(7, "Hit any key to return to system"); }, false);
+  std::vector<WORD> colours(kFoundLine.size());
+  DWORD got = 0;
+  ReadConsoleOutputAttribute(output, colours.data(), static_cast<DWORD>(colours.size()),
+                             COORD{0, 0}, &got);
+  if (!report.rows[0].starts_with(kFoundLine) ||
+      !std::all_of(colours.begin(), colours.end(), [](WORD c) { return c == kFoundColours; })) {
+    player.Fail("the console's own line was changed");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string scenario = argc == 4 ? argv[3] : "session";
-  if ((argc != 3 && argc != 4) ||
-      (scenario != "session" && scenario != "resize" && scenario != "give-up")) {
-    std::fprintf(stderr, "usage: console_driver GAME.exe RECORD-FILE [session|resize|give-up]\n");
+  if ((argc != 3 && argc != 4) || (scenario != "session" && scenario != "resize" &&
+                                   scenario != "give-up" && scenario != "failure")) {
+    std::fprintf(stderr,
+                 "usage: console_driver GAME.exe RECORD-FILE [session|resize|give-up|failure]\n");
     return 2;
   }
   std::ofstream record(argv[2], std::ios::binary);
@@ -388,12 +423,16 @@ int main(int argc, char** argv) {
   SetConsoleCtrlHandler(IgnoreControlEvent, TRUE);
   // A console of exactly the game's size, as a new Windows console would be
   // at 80 x 25; or one too small for it.
-  if (scenario != "session") {
+  if (scenario == "resize" || scenario == "give-up") {
     Resize(output, 60, 20);
   } else {
     Resize(output, kCols, kRows);
   }
   FlushConsoleInputBuffer(input);
+  if (scenario == "failure") {
+    WriteFoundLine(output);
+    CreateDirectoryW(L"HISCORE.DAT", nullptr);
+  }
 
   std::wstring command = L"\"" + Wide(argv[1]) + L"\"";
   STARTUPINFOW startup{};
@@ -407,6 +446,14 @@ int main(int argc, char** argv) {
   if (scenario == "give-up") {
     player.AwaitNotice("at start");
     player.Type({"q"});
+  } else if (scenario == "failure") {
+    PlayFailure(player, output);
+    // Keys typed during the report's short pause are discarded, and the end
+    // of the pause cannot be seen: a key every half second until one counts.
+    for (int tries = 0; tries < 20 && WaitForSingleObject(game.hProcess, 500) == WAIT_TIMEOUT;
+         ++tries) {
+      player.Type({"x"});
+    }
   } else {
     if (scenario == "resize") {
       PlayResized(player, output);

@@ -80,7 +80,7 @@ class ConsoleTest(unittest.TestCase):
             if (play / "record.txt").exists() else ""
         self.assertEqual(finished.returncode, 0, "the driver failed:\n" + record[-3000:])
         file = play / e2e.FILE_NAME
-        return parse_record(record), file.read_bytes() if file.exists() else None
+        return parse_record(record), file.read_bytes() if file.is_file() else None
 
     def replay_on_unix(self, entries):
         e2e.TAVRIN = ARGS.reference
@@ -151,6 +151,18 @@ class ConsoleTest(unittest.TestCase):
         # The notice is gone again: the window shows what it showed before.
         after = next(entry for entry in entries if entry[:2] == ("screen", "after exit"))
         self.assertFalse(any("Tavrin needs" in row for row in after[2]))
+
+    def test_a_failed_start_reports_below_what_the_console_showed(self):
+        entries, _ = self.play_on_wine("failure")
+        words = self.words(entries)
+        self.assertNotIn("failed", words)
+        self.assertEqual(words["exit"], "0")
+        report = next(entry for entry in entries if entry[:2] == ("screen", "failure report"))
+        rows = report[2]
+        self.assertEqual(rows[0], "found on the console \u2500 before the game")
+        # The cursor stood on row 4: the message on the row below it.
+        self.assertEqual(rows[3:7], ["", "Path/File access error", "",
+                                     "Hit any key to return to system"])
 
     def test_redirected_input_and_output_work_as_on_unix(self):
         play = self.root / "play"
