@@ -93,17 +93,16 @@ void ConsoleScreen::Present(const console::Screen& screen) {
     return;
   }
   if (window && (notice_shown_ || resized_)) {
-    resized_ = false;
-    // After the notice, or when the window no longer shows the game's cells,
-    // the game moves to the window's corner and is drawn whole.
+    // A console may move and rewrap its contents when its size changes, so
+    // the game is drawn whole; after the notice, or when the window no longer
+    // shows the game's cells, it moves to the window's corner first.
     const bool inside = origin_.X >= window->Left && origin_.Y >= window->Top &&
                         origin_.X + kCols - 1 <= window->Right &&
                         origin_.Y + kRows - 1 <= window->Bottom;
-    if (notice_shown_ || !inside) {
-      origin_ = {window->Left, window->Top};
-      shown_known_ = false;
-      cursor_at_.reset();
-    }
+    if (notice_shown_ || !inside) origin_ = {window->Left, window->Top};
+    shown_known_ = false;
+    cursor_at_.reset();
+    resized_ = false;
     notice_shown_ = false;
   }
   Draw(screen);
