@@ -13,7 +13,7 @@ namespace tavrin::platform {
 //                                               file, no write permission, a
 //                                               directory with the file's name)
 // SHARING_VIOLATION LOCK_VIOLATION             Permission denied (the file held or
-//   WRITE_PROTECT UNABLE_TO_REMOVE_REPLACED     locked by another process, a
+//   WRITE_PROTECT                               locked by another process, a
 //                                               write-protected medium)
 // TOO_MANY_OPEN_FILES                          Too many files
 // DISK_FULL HANDLE_DISK_FULL                   Disk full
@@ -42,7 +42,6 @@ console::Text FailureMessage(std::uint32_t error, FileStep step) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-    case ERROR_UNABLE_TO_REMOVE_REPLACED:
       return store::kPermissionDenied;
     case ERROR_TOO_MANY_OPEN_FILES:
       return store::kTooManyFiles;

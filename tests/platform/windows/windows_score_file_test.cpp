@@ -145,14 +145,59 @@ TEST_F(ScoreFileTest, AnOpeningWaitsForAnotherGamesSaveAndReadsWhatItSaved) {
     return std::make_pair(opening.failure, current);
   });
   EXPECT_EQ(second.wait_for(300ms), std::future_status::timeout);
-  // The first puts a new file in the old one's place: the second must see
-  // that one, not the file it opened.
+  // The second reads what the first saved, not what it found when it opened.
   EXPECT_EQ(first.file->WriteAndClose(store::ScoreLine(7)), std::nullopt);
   ASSERT_EQ(second.wait_for(WindowsScoreFile::kLockTimeout), std::future_status::ready);
   const auto [failure, current] = second.get();
   EXPECT_EQ(failure, "");
   EXPECT_EQ(current, 7.0f);
   EXPECT_EQ(Contents(), " 8 \r\n");
+}
+
+// Run by TwoGamesSavingAtOnceLoseNothing, as a game of its own: adds one to
+// the file's value, kIncrements times, each under the lock.
+constexpr const wchar_t* kChildVariable = L"TAVRIN_SCORE_FILE_CHILD";
+constexpr int kIncrements = 40;
+
+TEST(ScoreFileChild, AddsOneUnderTheLock) {
+  if (GetEnvironmentVariableW(kChildVariable, nullptr, 0) == 0) {
+    GTEST_SKIP() << "run by TwoGamesSavingAtOnceLoseNothing";
+  }
+  WindowsScoreFile file;
+  for (int i = 0; i < kIncrements; ++i) {
+    store::Opening opening = file.OpenForWriting();
+    ASSERT_NE(opening.file, nullptr) << opening.failure;
+    store::FirstItemScanner scanner;
+    ASSERT_TRUE(opening.file->ReadCurrent(scanner));
+    ASSERT_TRUE(scanner.Value().has_value());
+    ASSERT_EQ(opening.file->WriteAndClose(store::ScoreLine(*scanner.Value() + 1)), std::nullopt);
+  }
+}
+
+TEST_F(ScoreFileTest, TwoGamesSavingAtOnceLoseNothing) {
+  Write(" 0 \r\n");
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  std::wstring command = L"\"" + self + L"\" --gtest_filter=ScoreFileChild.*";
+  SetEnvironmentVariableW(kChildVariable, L"1");
+  PROCESS_INFORMATION games[2]{};
+  for (PROCESS_INFORMATION& game : games) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &game));
+  }
+  SetEnvironmentVariableW(kChildVariable, nullptr);
+  for (PROCESS_INFORMATION& game : games) {
+    ASSERT_EQ(WaitForSingleObject(game.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(game.hProcess, &status);
+    EXPECT_EQ(status, 0u);
+    CloseHandle(game.hProcess);
+    CloseHandle(game.hThread);
+  }
+  EXPECT_EQ(Contents(), store::ScoreLine(2 * kIncrements));
+  EXPECT_EQ(Entries(), 1u);
 }
 
 TEST_F(ScoreFileTest, AnOpeningThatCannotHaveTheLockInTimeIsRefused) {
