@@ -40,6 +40,7 @@ class ConsoleScreen {
   void Resized() { resized_ = true; }
   // The notice alone, for a window too small from the start.
   void ShowNotice();
+  bool ShowsNotice() const { return notice_shown_; }
   // Leaves `screen` shown, the cursor visible where it stands, and the
   // console's output mode as it was found. Later calls do nothing.
   void HandBack(const console::Screen& screen);

@@ -1,5 +1,6 @@
 #include "platform/windows/windows_terminal.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/windows/size_notice.hpp"
@@ -152,11 +153,16 @@ void WindowsTerminal::AwaitEvents(DWORD timeout_ms) {
     WaitForSingleObject(control_.WakeHandle(), timeout_ms);
     return;
   }
+  const bool too_small = screen_ && screen_->ShowsNotice();
+  if (too_small) timeout_ms = std::min(timeout_ms, kSizeRecheckMs);
   const std::array<HANDLE, 2> handles = {control_.WakeHandle(), keyboard_->WaitHandle()};
   const DWORD woken =
       WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, timeout_ms);
   if (woken == WAIT_FAILED) throw console::ProcessEnd{kClosedStatus, 0};
   if (woken == WAIT_OBJECT_0 + 1) ReadConsoleKeys();
+  if (too_small && screen_->ShowsNotice() && screen_->HasRoom() && shown_ && !handed_back_) {
+    screen_->Present(*shown_);
+  }
 }
 
 void WindowsTerminal::ReadConsoleKeys() {

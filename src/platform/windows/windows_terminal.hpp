@@ -31,6 +31,9 @@ class WindowsTerminal final : public console::TerminalPort {
  public:
   // How many keys can be typed ahead; further keys are lost.
   static constexpr std::size_t kTypeAhead = 4096;
+  // How often a window too small for the game is looked at again. A console
+  // tells of a change of its buffer's size, but not of its window's alone.
+  static constexpr DWORD kSizeRecheckMs = 250;
   // The status Windows gives a console program ended by its console's close.
   static constexpr int kClosedStatus = static_cast<int>(0xC000013AL);
 
