@@ -45,8 +45,12 @@ std::optional<ReplacementFile> ReplacementFile::Beside(const char* name,
   if (target.st_nlink != 1) return std::nullopt;
   std::optional<std::string> path = PathOfFile(name, target);
   if (!path) return std::nullopt;
-  std::string new_path = *path + ".XXXXXX";
-  FileDescriptor new_version(::mkstemp(new_path.data()));
+  std::string new_path = *path + kSuffix;
+  // Never through a link or into an existing file: whatever stands under the
+  // name is a remnant, and the twin is made anew.
+  ::unlink(new_path.c_str());
+  FileDescriptor new_version = FileDescriptor::Open(
+      new_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   if (!new_version.IsOpen()) return std::nullopt;
   std::string directory = DirectoryOf(*path);
   ReplacementFile replacement(std::move(*path), std::move(directory), std::move(new_path),
@@ -68,9 +72,7 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::TakeOverOwnerAndMode(const struct stat& target) const {
   const int descriptor = new_version_.Get();
   struct stat made {};
-  if (::fcntl(descriptor, F_SETFD, FD_CLOEXEC) != 0 || ::fstat(descriptor, &made) != 0) {
-    return false;
-  }
+  if (::fstat(descriptor, &made) != 0) return false;
   // The owner first: changing it may clear the set-ID bits again.
   if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
       ::fchown(descriptor, target.st_uid, target.st_gid) != 0) {

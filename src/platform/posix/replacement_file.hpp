@@ -16,11 +16,17 @@ namespace tavrin::platform {
 // the process is killed halfway.
 class ReplacementFile {
  public:
+  static constexpr const char* kSuffix = ".new";
+
   // Prepares the new version of the file reached by `name` and open as
   // `target`: same directory (that of the file itself when `name` is a symbolic
   // link, so the link stays a link), same owner and permissions. Nothing when
   // such a twin cannot be made: the directory is not writable, the owner
   // cannot be kept, or other hard links would be split off from the file.
+  //
+  // The twin has one fixed name, the file's own with kSuffix, so that a game
+  // killed halfway leaves at most that one behind, which the next save removes
+  // before it makes its own. Only the holder of the file's lock may call this.
   static std::optional<ReplacementFile> Beside(const char* name, const struct stat& target);
 
   ReplacementFile(ReplacementFile&& other) noexcept;

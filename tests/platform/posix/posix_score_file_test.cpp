@@ -81,15 +81,19 @@ std::string Outcome(Operation operation, float hi_score) {
   state.HiScore = hi_score;
   const int descriptors = OpenDescriptors();
   std::string stop;
+  std::string beaten;
   try {
     if (operation == Operation::kLoad) store.LoadHighScore(state);
-    if (operation == Operation::kSave) store.SaveHighScore(state);
+    if (operation == Operation::kSave &&
+        store.SaveHighScore(state, [] {}) == SaveOutcome::kBeaten) {
+      beaten = " beaten";
+    }
     if (operation == Operation::kReset) store.ResetHighScore(state);
   } catch (const console::ProcessEnd&) {
     stop = " stopped: " + testing::RowUtf8(screen, 2);
   }
   const std::string leaked = OpenDescriptors() == descriptors ? "" : " [descriptor left open]";
-  return console::FieldText(state.HiScore) + stop + leaked;
+  return console::FieldText(state.HiScore) + beaten + stop + leaked;
 }
 
 // Load, reset from 500, save of 600, each in the state the others left.
@@ -111,8 +115,9 @@ TEST(PosixScoreFile, WritesTheLineByteForByte) {
                                                  {1234, " 1234 \r\n"},
                                                  {-5, "-5 \r\n"}};
   TempDirectory directory;
-  WriteFile(directory.File(), " 9999999 and some more text \r\n");
   for (const auto& [value, line] : cases) {
+    // Every one of them beats the file, and the line replaces all of it.
+    WriteFile(directory.File(), "-9999999 and some more text \r\n");
     const float saved = value;
     EXPECT_EQ(ChildProcess(directory.Path(), [saved] { return Outcome(Operation::kSave, saved); })
                   .Result(),
@@ -225,7 +230,7 @@ TEST(PosixScoreFile, SaveKeepsLinksAndPermissions) {
 // the longer old contents are cut off behind it.
 TEST(PosixScoreFile, SaveInAClosedDirectoryWritesInPlace) {
   TempDirectory directory;
-  WriteFile(directory.File(), " 9999999 and some more text \r\n");
+  WriteFile(directory.File(), " 99 and some more text \r\n");
   fs::permissions(directory.File(), fs::perms::all);
   fs::permissions(directory.Path(), fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
