@@ -102,6 +102,17 @@ class SshServer:
         host_key = (self.root / "host_key.pub").read_text().split()
         (self.root / "known_hosts").write_text(f"[127.0.0.1]:{self.port} {host_key[0]} "
                                                f"{host_key[1]}\n")
+        if self.account is None:
+            self._probe()
+
+    def _probe(self):
+        """An sshd not run by root serves only its own user, and may refuse even
+        that one (a system account counts as locked): then it cannot run here."""
+        probe = subprocess.run(shlex.split(self.client().replace(" -tt ", " -T ")),
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                               timeout=PATIENCE)
+        if probe.returncode == 255:
+            raise Unavailable(f"sshd refuses {self.user}: {probe.stderr.strip()}")
 
     def _make_account(self):
         if os.geteuid() != 0:
@@ -593,7 +604,8 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed")
         sys.exit(e2e.SKIPPED)
     result = unittest.main(exit=False).result
-    if result.skipped and len(result.skipped) == result.testsRun:
+    # A class skipped as a whole counts no test run.
+    if result.wasSuccessful() and result.skipped and len(result.skipped) >= result.testsRun:
         print(f"skipped: {result.skipped[0][1]}")
         sys.exit(e2e.SKIPPED)
     sys.exit(0 if result.wasSuccessful() else 1)
