@@ -71,8 +71,8 @@ bool StillNamed(const struct stat& status) {
 // turned out to be.
 class PosixOpenScoreFile : public store::OpenScoreFile {
  public:
-  PosixOpenScoreFile(FileDescriptor file, const struct stat& status)
-      : file_(std::move(file)), status_(status) {}
+  PosixOpenScoreFile(FileDescriptor file, const struct stat& status, bool held)
+      : file_(std::move(file)), status_(status), held_(held) {}
 
   // Other games write only while they hold the file, and the name was checked
   // to lead to the held file once it was held, so a fresh opening reads what
@@ -85,8 +85,9 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
 
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
     if (!S_ISREG(status_.st_mode)) return WriteToDevice(line);
-    std::optional<ReplacementFile> replacement =
-        ReplacementFile::Beside(PosixScoreFile::kName, status_);
+    std::optional<ReplacementFile> replacement = ReplacementFile::Beside(
+        PosixScoreFile::kName, status_,
+        held_ ? ReplacementFile::TwinName::kFixed : ReplacementFile::TwinName::kUnique);
     if (!replacement) return WriteInPlace(line);
     std::optional<console::Text> failure = replacement->Commit(line);
     // A twin left over goes while the file is still held: the next holder
@@ -133,6 +134,8 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
 
   FileDescriptor file_;
   struct stat status_;
+  // False on a file system that offers no locks.
+  bool held_;
 };
 
 }  // namespace
@@ -161,8 +164,9 @@ store::Opening PosixScoreFile::OpenForWriting() {
     }
     // A device or a FIFO is written as a stream, where no reader can see half
     // of a file.
-    if (!S_ISREG(status.st_mode))
-      return {std::make_unique<PosixOpenScoreFile>(std::move(file), status), {}};
+    if (!S_ISREG(status.st_mode)) {
+      return {std::make_unique<PosixOpenScoreFile>(std::move(file), status, false), {}};
+    }
     const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
     if (error != 0 && !LocksUnsupported(error)) {
       // Held by another game for longer than any save takes: "Permission denied".
@@ -182,7 +186,7 @@ store::Opening PosixScoreFile::OpenForWriting() {
         continue;
       }
     }
-    return {std::make_unique<PosixOpenScoreFile>(std::move(file), status), {}};
+    return {std::make_unique<PosixOpenScoreFile>(std::move(file), status, error == 0), {}};
   }
 }
 
