@@ -466,6 +466,11 @@ class WholeGameTest(SshTest):
             return first, board
         first, board = players.play({"p0": game()})["p0"]
         self.assertEqual(first.rows, first_level_prompt(100))
+        # The player's locale came through (AcceptEnv): the boxes are drawn in
+        # UTF-8, not from the DEC line-drawing set, which tmux marks with SO.
+        raw = players.tmux("capture-pane", "-p", "-e", "-t", "p0")
+        self.assertTrue("┌" in raw and "\x0e" not in raw,
+                        "the boxes are not drawn in UTF-8: the locale did not come through")
         total = int(board.score)
         self.assertEqual((board.row(17), board.row(19)),
                          (f"       Final score:  {total}",
