@@ -225,16 +225,18 @@ class Players:
     _servers = itertools.count()
 
     def __init__(self, server, count):
-        self.socket = f"tavrin-ssh-{os.getpid()}-{next(self._servers)}"
+        number = next(self._servers)
+        self.socket = f"tavrin-ssh-{os.getpid()}-{number}"
         self.names = [f"p{i}" for i in range(count)]
         self.env = {k: v for k, v in os.environ.items() if k != "TMUX"}
         self.env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.ended = server.root / f"ended-{next(self._servers)}"
+        self.ended = server.root / f"ended-{number}"
         self.ended.mkdir()
         sessions = []
         for name in self.names:
             # The pane outlives the client, which leaves its exit status in a
-            # file, so that whatever reached the pane stays there to be read.
+            # file: a pane that ends with its command may lose the last output
+            # on its way (tmux 3.3), and the farewell is part of what is checked.
             status = shlex.quote(str(self.ended / name))
             command = (f"{server.client()}; echo $? > {status}.new; mv {status}.new {status}; "
                        "exec sleep 600")
@@ -364,6 +366,12 @@ def score_then_wait_at_a_guess(level):
     return score
 
 
+def iter_once(keys, ready):
+    """Sends `keys` and gives the board on which ready(board) holds."""
+    board = yield keys, ready
+    return board
+
+
 def end_of_game(board):
     return board.row(21) == PLAY_AGAIN
 
@@ -489,8 +497,8 @@ class GamesEndingAtOnceTest(SshTest):
         scores = players.play({name: score_then_wait_at_a_guess(LEVELS[i % len(LEVELS)])
                                for i, name in enumerate(players.names)})
         renames = Renames(self.server.play)
-        players.send({name: ["q"] for name in players.names})
-        boards = players.play({name: iter_once([], end_of_game) for name in players.names})
+        # Q at every guess prompt, all in one tmux command: the games end together.
+        boards = players.play({name: iter_once(["q"], end_of_game) for name in players.names})
         writes = renames.count()
 
         best = max(scores.values())
@@ -512,11 +520,6 @@ class GamesEndingAtOnceTest(SshTest):
         self.leave(players)
 
 
-def iter_once(keys, ready):
-    board = yield keys, ready
-    return board
-
-
 class ResetAmongSavesTest(SshTest):
     SAVERS = 6
 
@@ -531,9 +534,9 @@ class ResetAmongSavesTest(SshTest):
                    enumerate(savers)}
         scripts[resetter] = ask_to_reset()
         scores = players.play(scripts)
-        players.send({**{name: ["q"] for name in savers}, resetter: ["y"]})
-        scripts = {name: iter_once([], end_of_game) for name in savers}
-        scripts[resetter] = iter_once([], lambda board: not board.shows(RESET_QUESTION))
+        # The savers' Q and the resetter's Y go in one tmux command.
+        scripts = {name: iter_once(["q"], end_of_game) for name in savers}
+        scripts[resetter] = iter_once(["y"], lambda board: not board.shows(RESET_QUESTION))
         boards = players.play(scripts)
 
         final = self.server.file.read_bytes()
