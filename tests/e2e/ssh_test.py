@@ -68,6 +68,17 @@ def remove_stale_accounts():
             subprocess.run(["userdel", entry.pw_name], capture_output=True)
 
 
+def processes_of(uid):
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and entry.stat().st_uid == uid:
+                found.append(int(entry.name))
+        except FileNotFoundError:
+            continue
+    return found
+
+
 class SshServer:
     """A private sshd on 127.0.0.1 whose only command is the game."""
 
@@ -213,6 +224,13 @@ class SshServer:
             except subprocess.TimeoutExpired:
                 e2e.stop(self.process)
         if self.account:
+            # The sessions end with their clients; userdel refuses an account
+            # still in use (an earlier run's leftovers go at the next start).
+            uid = pwd.getpwnam(self.account).pw_uid
+            try:
+                wait_until(lambda: not processes_of(uid), PATIENCE, "the sessions to end")
+            except AssertionError:
+                pass
             subprocess.run(["userdel", self.account], capture_output=True)
         shutil.rmtree(self.root, ignore_errors=True)
 
