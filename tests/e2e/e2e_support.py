@@ -158,14 +158,15 @@ def vm_kib(pid, field):
 # System calls that wait for a key without a time limit, by architecture:
 # (number, index of the time-out argument, the argument's value for "forever").
 _ENDLESS_WAITS = {
-    "x86_64": [(7, 2, {0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF}), (271, 2, {0}), (0, None, None)],
-    "aarch64": [(73, 2, {0}), (63, None, None)],
+    "x86_64": [(7, 2, {0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF}), (271, 2, {0}), (23, 4, {0}),
+               (270, 4, {0}), (0, None, None)],
+    "aarch64": [(73, 2, {0}), (72, 4, {0}), (63, None, None)],
 }
 
 
 def waits_for_key_forever(pid):
-    """True when the process is blocked in poll/ppoll without a time-out, or in
-    read; None when the architecture is not known here."""
+    """True when the process is blocked in select/pselect6 or poll/ppoll
+    without a time-out, or in read; None when the architecture is not known here."""
     waits = _ENDLESS_WAITS.get(platform.machine())
     if waits is None:
         return None

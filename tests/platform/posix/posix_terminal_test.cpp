@@ -75,6 +75,12 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int master() const { return master_; }
+  void Resize(unsigned short rows, unsigned short cols) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = cols;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
   int slave() const { return slave_; }
   // The user's side goes away, as when a terminal window is closed.
   void CloseMaster() {
@@ -196,34 +202,60 @@ TEST(PosixTerminalStart, GivesUpOnATerminalThatDoesNotAnswer) {
   EXPECT_EQ(KeysUpToDot(terminal), "x");
 }
 
-TEST(PosixTerminalStart, RefusesOnlyATerminalSmallerThanTheScreen) {
-  struct Case {
-    unsigned short rows, cols;
-    std::optional<std::string> problem;
-  };
-  const Case cases[] = {
-      {25, 80, std::nullopt},
-      {30, 100, std::nullopt},
-      {0, 0, std::nullopt},  // no size reported: assume it fits
-      {20, 70,
-       "This program needs a terminal of at least 80 columns and 25 rows; this one has 70 "
-       "columns and 20 rows."},
-      {24, 80,
-       "This program needs a terminal of at least 80 columns and 25 rows; this one has 80 "
-       "columns and 24 rows."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-    PseudoTerminal pty(c.rows, c.cols);
-    const termios before = SettingsOf(pty.slave());
-    EXPECT_EQ(PosixTerminal::SizeProblem(pty.slave(), pty.slave()), c.problem);
-    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), before));
-    EXPECT_FALSE(Readable(pty.master(), 0ms)) << "nothing is sent";
+TEST(PosixTerminalStart, GoesOnAtOnceOnATerminalThatHoldsTheScreen) {
+  const TerminalSize sizes[] = {
+      {25, 80}, {30, 100}, {0, 0}};  // 0 x 0: none reported, assume it fits
+  for (const TerminalSize size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    PseudoTerminal pty(static_cast<unsigned short>(size.rows),
+                       static_cast<unsigned short>(size.cols));
+    PosixTerminal terminal = TakeOver(pty);
+    EXPECT_TRUE(terminal.AwaitRoom());
   }
+  // Redirected, either side: nothing to wait for.
   Pipe redirected;
   PseudoTerminal small(20, 70);
-  EXPECT_EQ(PosixTerminal::SizeProblem(redirected.read_end, small.slave()), std::nullopt);
-  EXPECT_EQ(PosixTerminal::SizeProblem(small.slave(), redirected.write_end), std::nullopt);
+  EXPECT_TRUE(PosixTerminal(redirected.read_end, small.slave()).AwaitRoom());
+  EXPECT_TRUE(PosixTerminal(small.slave(), redirected.write_end).AwaitRoom());
+}
+
+TEST(PosixTerminalStart, OnATerminalTooSmallShowsTheNoticeUntilItIsLeft) {
+  for (const char* key : {"q", "Q", "\x1b", "\x03"}) {
+    SCOPED_TRACE(::testing::PrintToString(key));
+    PseudoTerminal pty(20, 70);
+    const termios before = SettingsOf(pty.slave());
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      WriteBytes(pty.master(), std::string("n") + key);
+      EXPECT_FALSE(terminal.AwaitRoom());
+      EXPECT_EQ(terminal.Size(), (TerminalSize{20, 70}));
+      terminal.HandBack(Screen{});
+    }
+    const std::string shown = ReadUntil(pty.master(), "\x1b[?1049l");
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos) << "on the alternate screen";
+    EXPECT_NE(shown.find("this one is 70 x 20."), std::string::npos);
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "back to the screen as it was";
+    EXPECT_EQ(shown.find(kAskCursor), std::string::npos);
+    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), before));
+  }
+}
+
+TEST(PosixTerminalStart, OnATerminalTooSmallStartsOnceItHasGrown) {
+  PseudoTerminal pty(24, 80);
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  std::thread user([&] {
+    ReadUntil(pty.master(), "this one is 80 x 24.");
+    WriteBytes(pty.master(), "x");  // typed at the notice: not a key of the program
+    pty.Resize(25, 80);
+    kill(getpid(), SIGWINCH);
+    if (ReadUntil(pty.master(), kAskCursor).find(kAskCursor) != std::string::npos) {
+      WriteBytes(pty.master(), "\x1b[7;3R.");
+    }
+  });
+  EXPECT_TRUE(terminal.AwaitRoom());
+  user.join();
+  EXPECT_EQ(terminal.StartCursor(), (Position{7, 3}));
+  EXPECT_EQ(terminal.ReadKey(), ".");
 }
 
 TEST(PosixTerminalKeyboard, IsRawWhileTakenAndAsFoundWhenHandedBack) {
@@ -334,7 +366,7 @@ TEST(PosixTerminalSignals, AResizeRepaintsWhatWasShown) {
   terminal.Present(screen);
   ASSERT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
   raise(SIGWINCH);
-  EXPECT_EQ(terminal.PollKey(), "");
+  terminal.Pause(0ms);
   EXPECT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
 }
 
