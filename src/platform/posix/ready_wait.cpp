@@ -13,6 +13,8 @@ bool AwaitReady(std::span<Watch> watches, std::optional<std::chrono::millisecond
   FD_ZERO(&readable);
   FD_ZERO(&writable);
   int highest = -1;
+  bool reading = false;
+  bool writing = false;
   for (Watch& watch : watches) {
     watch.ready = false;
     if (watch.fd < 0) continue;
@@ -21,6 +23,7 @@ bool AwaitReady(std::span<Watch> watches, std::optional<std::chrono::millisecond
       return false;
     }
     FD_SET(watch.fd, watch.writing ? &writable : &readable);
+    (watch.writing ? writing : reading) = true;
     highest = std::max(highest, watch.fd);
   }
   timeval limit{};
@@ -29,7 +32,10 @@ bool AwaitReady(std::span<Watch> watches, std::optional<std::chrono::millisecond
     limit.tv_sec = static_cast<decltype(limit.tv_sec)>(left.count() / 1000);
     limit.tv_usec = static_cast<decltype(limit.tv_usec)>(left.count() % 1000 * 1000);
   }
-  const int ready = select(highest + 1, &readable, &writable, nullptr, timeout ? &limit : nullptr);
+  // Empty sets are left out, so that a look at the process tells a wait for
+  // keys from a wait for room on the screen.
+  const int ready = select(highest + 1, reading ? &readable : nullptr,
+                           writing ? &writable : nullptr, nullptr, timeout ? &limit : nullptr);
   if (ready < 0) return errno == EINTR;
   for (Watch& watch : watches) {
     if (watch.fd >= 0) watch.ready = FD_ISSET(watch.fd, watch.writing ? &writable : &readable);
