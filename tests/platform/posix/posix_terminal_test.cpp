@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "console/screen.hpp"
 #include "platform/posix/terminal_probe.hpp"
@@ -318,6 +319,44 @@ TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
   EXPECT_EQ(terminal.PollKey(), Text("\0\x48", 2));
   EXPECT_EQ(terminal.PollKey(), "q");
   EXPECT_EQ(terminal.PollKey(), "");
+}
+
+// Both take the keys through one decoder; only a key without a character
+// comes out differently, as its scan code after the 0 from PollKey.
+TEST(PosixTerminalKeyboard, ReadKeyAndPollKeyTakeTheSameKeysFromTheSameBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::vector<Text> read;
+    std::vector<Text> poll;
+  };
+  const Case cases[] = {
+      {"a\x1b[A\x03", {"a", "\0"s, "\x03"}, {"a", "\0\x48"s, "\x03"}},
+      {"\x1b[6~q\r", {"\0"s, "q", "\r"}, {"\0\x51"s, "q", "\r"}},  // PgDn is not Q
+      {"1\x1bOP2\x1bq", {"1", "\0"s, "2", "\0"s}, {"1", "\0\x3b"s, "2", "\0\x10"s}},
+  };
+  for (const Case& c : cases) {
+    for (const bool poll : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + (poll ? " polled" : " read"));
+      PseudoTerminal pty;
+      PosixTerminal terminal = TakeOver(pty);
+      WriteBytes(pty.master(), c.bytes);
+      const std::vector<Text>& expected = poll ? c.poll : c.read;
+      std::vector<Text> got;
+      const Clock::time_point deadline = Clock::now() + testing::kPatience;
+      while (got.size() < expected.size() && Clock::now() < deadline) {
+        if (!poll) {
+          got.push_back(terminal.ReadKey());
+        } else if (const Text key = terminal.PollKey(); !key.empty()) {
+          got.push_back(key);
+        } else {
+          Readable(pty.slave(), 10ms);
+        }
+      }
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(terminal.PollKey(), "");
+    }
+  }
 }
 
 TEST(PosixTerminalKeyboard, AHungUpTerminalEndsTheProcessAsByHangUp) {
