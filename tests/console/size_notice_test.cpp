@@ -48,8 +48,9 @@ TEST(SizeNotice, TheLineForTheUserOnceTheWaitIsGivenUp) {
 }
 
 TEST(SizeNotice, QEscAndCtrlCGiveUpTheWait) {
-  for (const unsigned char code : {'q', 'Q', '\x1b', '\x03'})
-    EXPECT_TRUE(LeavesSizeNotice({code, 0}));
+  for (const Key key : {Key{'q', 0}, Key{'Q', 0}, Key{27, 0}, Key{3, 0}}) {
+    EXPECT_TRUE(LeavesSizeNotice(key));
+  }
   for (const Key key : {Key{'n', 0}, Key{'\r', 0}, Key{0, 16}, Key{0, 81}}) {
     EXPECT_FALSE(LeavesSizeNotice(key));  // not even Alt+Q or PgDn, whose scan code is Q's
   }

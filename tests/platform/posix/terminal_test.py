@@ -10,6 +10,7 @@ a file before every wait; the pane must come to show exactly that model.
 
 import os
 import shlex
+import shutil
 import signal
 import sys
 import tempfile
@@ -290,4 +291,7 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     DEMO = os.path.abspath(sys.argv.pop(1))
+    if shutil.which("tmux") is None:
+        print("skipped: tmux not installed")
+        sys.exit(77)  # reported by ctest as skipped
     unittest.main()
