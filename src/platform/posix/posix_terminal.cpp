@@ -101,7 +101,10 @@ bool PosixTerminal::AwaitRoom() {
 }
 
 console::Position PosixTerminal::AskCursor() {
-  if (output_.Write(kAskCursor, -1).outcome != ScreenOutput::Outcome::kWritten) return {1, 1};
+  // A signal while the question waits for room is left for the first wait.
+  if (output_.Write(kAskCursor, signals_.WakeFd()).outcome != ScreenOutput::Outcome::kWritten) {
+    return {1, 1};
+  }
   decoder_.ExpectCursorReport();
   const Clock::time_point deadline = Clock::now() + kCursorReplyTimeout;
   std::optional<console::Position> report;
@@ -194,7 +197,6 @@ std::string PosixTerminal::HandBackBytes(const console::Screen& screen) {
 }
 
 void PosixTerminal::Attend() {
-  if (std::exchange(size_due_, false)) CheckSize();
   SignalPipe::Signals arrived = std::exchange(pending_, {}) | signals_.Take();
   for (;;) {
     for (const int signal : kTerminators) {
@@ -206,7 +208,8 @@ void PosixTerminal::Attend() {
     arrived |= signals_.Take();
   }
   if (arrived.test(SIGCONT)) raw_keyboard_.Enter();
-  if (arrived.test(SIGCONT) || arrived.test(SIGWINCH)) CheckSize();
+  const bool size_due = std::exchange(size_due_, false);
+  if (size_due || arrived.test(SIGCONT) || arrived.test(SIGWINCH)) CheckSize();
 }
 
 void PosixTerminal::AttendWhileWaiting() {
@@ -235,8 +238,8 @@ void PosixTerminal::CheckSize() {
     }
   }
   if (too_small_) {
-    too_small_ = false;
     Send(std::string(kLeaveNoticeScreen));
+    too_small_ = false;
   }
   renderer_.Reshape(ShapeOf(size_, utf8_));
 }
