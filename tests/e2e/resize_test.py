@@ -12,6 +12,7 @@ import signal
 
 import e2e_support as e2e
 from e2e_support import GUESS_PROMPT, GameTest, Player, score_line
+from screens import TITLE
 
 BOARD_TEXTS = ("TAVRIN", "Hi-score", "│", "─", "Enter your guess")
 
@@ -67,6 +68,28 @@ class ResizeTest(GameTest):
         run.wait_text("Want to play again? <y/N>")
         run.keys("n")
         self.assertEndedNormally(run)
+
+    def test_started_too_small_it_waits_for_room_or_for_q(self):
+        notice = "This needs a terminal of 80 x 25; this one is 80 x 24."
+        run = self.start(width=80, height=24)
+        run.session.wait_for_screen(lambda rows: rows[0] == notice, what="the notice")
+        self.resize(run, 80, 25)
+        self.assertScreen(run.wait(lambda b: b.rows == TITLE, "the title screen"), TITLE)
+        run.keys("n")
+        Player(run).at_level_prompt("1")
+
+        for key in ("q", "Escape", "C-c"):
+            with self.subTest(key=key):
+                run = self.start(width=70, height=20)
+                run.session.wait_for_screen(lambda rows: rows[0].startswith("This needs"),
+                                            what="the notice")
+                run.keys(key)
+                self.assertEqual(run.status(), 1)
+                self.assertEqual(run.errors(), "tavrin: This program needs a terminal of at "
+                                 "least 80 columns and 25 rows; this one has 70 columns and "
+                                 "20 rows.\n")
+                self.assertEqual(run.settings("after"), run.settings("before"))
+                self.assertFalse(run.file.exists(), "the high-score file was made")
 
 
 if __name__ == "__main__":
