@@ -76,6 +76,17 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int master() const { return master_; }
+  // Fills the terminal's output until it takes no more, as when its reader
+  // has stopped reading.
+  void Stall() const {
+    const int writer = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    for (std::size_t piece = filler.size(); piece > 0; piece /= 2) {
+      while (write(writer, filler.data(), piece) > 0) {
+      }
+    }
+    close(writer);
+  }
   void Resize(unsigned short rows, unsigned short cols) {
     winsize size{};
     size.ws_row = rows;
@@ -394,6 +405,46 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
     EXPECT_EQ(end.exit_status, 0);
     EXPECT_EQ(end.signal, signal);
   }
+}
+
+TEST(PosixTerminalStalled, NeitherPollKeyNorTheHandBackWaitsForATerminalThatDoesNotRead) {
+  PseudoTerminal pty;
+  const termios found = SettingsOf(pty.slave());
+  PosixTerminal terminal = TakeOver(pty);
+  Screen screen;
+  screen.PutText("shown");
+  terminal.Present(screen);
+  pty.Stall();
+  raise(SIGWINCH);  // a repaint is due
+  WriteBytes(pty.master(), "k");
+  ASSERT_TRUE(Readable(pty.slave(), testing::kPatience));
+
+  Clock::time_point before = Clock::now();
+  EXPECT_EQ(terminal.PollKey(), "k");
+  EXPECT_EQ(terminal.PollKey(), "");
+  EXPECT_LT(Clock::now() - before, 100ms);
+
+  before = Clock::now();
+  terminal.HandBack(screen);
+  EXPECT_LT(Clock::now() - before, PosixTerminal::kHandBackPatience + 500ms);
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
+}
+
+TEST(PosixTerminalStalled, ATerminationSignalEndsAWriteThatWaitsForRoom) {
+  PseudoTerminal pty;
+  PosixTerminal terminal = TakeOver(pty);
+  pty.Stall();
+  Screen screen;
+  screen.PutText("waits");
+  std::thread sender([] {
+    // Most likely in the middle of the wait; sent before it, the signal ends
+    // the program just the same.
+    std::this_thread::sleep_for(50ms);
+    kill(getpid(), SIGTERM);
+  });
+  const ProcessEnd end = EndOf([&] { terminal.Present(screen); });
+  sender.join();
+  EXPECT_EQ(end.signal, SIGTERM);
 }
 
 TEST(PosixTerminalSignals, AResizeRepaintsWhatWasShown) {
