@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real game on a pseudo-terminal whose reader stops reading: once a write
-of the game has to wait for room, SIGTERM and SIGHUP still end it within a
-second, by that signal.
+of the game has to wait for room, SIGTERM, SIGHUP and SIGINT still end it
+within a second, by that signal.
 
 Usage: stalled_terminal_test.py PATH-TO-tavrin [unittest arguments]
 """
@@ -93,7 +93,7 @@ class StalledTerminalTest(unittest.TestCase):
                            e2e.PATIENCE, "the repaint")
 
     def test_a_signal_ends_the_game_while_its_write_waits(self):
-        for number in (signal.SIGTERM, signal.SIGHUP):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal=number.name):
                 pid, _ = self.start()
                 self.stall(pid)
