@@ -12,7 +12,8 @@ constexpr std::string_view kHelp =
     "Ten rounds: choose a level from 1 to 10, then find the secret number from\n"
     "1 to 50 times the level in a few tries.\n"
     "Keys: 0-9 and Backspace type a number, Enter takes it, Q at a guess ends\n"
-    "the game, Y and N answer the questions; every other key is ignored.\n"
+    "the game, Y and N answer the questions, R on the title screen resets the\n"
+    "high score; every other key is ignored.\n"
     "The high score is kept in HISCORE.DAT in the working directory.\n"
     "usage: tavrin [--help | --version]; more in man tavrin\n";
 
