@@ -23,10 +23,11 @@ bool WouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-// The descriptor's status flags with O_NONBLOCK for as long as it lives.
+// The descriptor's status flags with O_NONBLOCK for as long as it lives,
+// when `needed`.
 class NonBlockingWhile {
  public:
-  explicit NonBlockingWhile(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+  NonBlockingWhile(int fd, bool needed) : fd_(fd), flags_(needed ? fcntl(fd, F_GETFL) : -1) {
     if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
   }
   ~NonBlockingWhile() {
@@ -47,6 +48,7 @@ ScreenOutput::ScreenOutput(int screen_fd) : own_(OpenAgain(screen_fd)) {
 }
 
 ScreenOutput::Result ScreenOutput::Write(std::string_view bytes, int wake_fd) const {
+  const NonBlockingWhile non_blocking(fd_, !own_.IsOpen());
   Result result;
   while (result.written < bytes.size()) {
     const ssize_t count = write(fd_, bytes.data() + result.written, bytes.size() - result.written);
@@ -73,9 +75,7 @@ ScreenOutput::Result ScreenOutput::Write(std::string_view bytes, int wake_fd) co
 
 void ScreenOutput::WriteBestEffort(std::string_view bytes,
                                    std::chrono::milliseconds patience) const {
-  // Only for these last writes is the shared descriptor made non-blocking, and
-  // its flags are put back at once.
-  const NonBlockingWhile non_blocking(fd_);
+  const NonBlockingWhile non_blocking(fd_, !own_.IsOpen());
   Clock::time_point last_taken = Clock::now();
   while (!bytes.empty()) {
     const ssize_t count = write(fd_, bytes.data(), bytes.size());

@@ -8,12 +8,13 @@
 
 namespace tavrin::platform {
 
-// Where the screen's bytes go. A terminal is opened once more, for writes
-// that never block, so that one that stops reading (Ctrl+S on a multiplexer,
-// a stalled network link) cannot hold the program: every wait for room also
-// watches for signals. The descriptor the program was given keeps its flags,
-// which it shares with the shell; should the terminal not open again by its
-// name, the bytes go there and wait as that descriptor does.
+// Where the screen's bytes go. Writes never block, so that a terminal that
+// stops reading (Ctrl+S on a multiplexer, a stalled network link) cannot hold
+// the program: every wait for room also watches for signals. A terminal is
+// opened once more for that, non-blocking, as the descriptor the program was
+// given shares its flags with the shell; only where that cannot be done (a
+// pipe, a file, a terminal that does not open again by its name) is that
+// descriptor made non-blocking, and just for as long as a write lasts.
 class ScreenOutput {
  public:
   enum class Outcome { kWritten, kInterrupted, kFailed };

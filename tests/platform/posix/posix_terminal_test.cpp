@@ -35,6 +35,12 @@ void WriteBytes(int fd, std::string_view bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// Waits up to `timeout` for `fd` to take bytes.
+bool Writable(int fd, std::chrono::milliseconds timeout) {
+  pollfd ready{fd, POLLOUT, 0};
+  return poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+}
+
 // Waits up to `timeout` for `fd` to become readable.
 bool Readable(int fd, std::chrono::milliseconds timeout) {
   pollfd ready{fd, POLLIN, 0};
@@ -77,14 +83,17 @@ class PseudoTerminal {
 
   int master() const { return master_; }
   // Fills the terminal's output until it takes no more, as when its reader
-  // has stopped reading.
+  // has stopped reading. The kernel moves bytes on between its buffers a
+  // little later, so it is filled again until it stays full.
   void Stall() const {
     const int writer = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     const std::string filler(4096, 'x');
-    for (std::size_t piece = filler.size(); piece > 0; piece /= 2) {
-      while (write(writer, filler.data(), piece) > 0) {
+    do {
+      for (std::size_t piece = filler.size(); piece > 0; piece /= 2) {
+        while (write(writer, filler.data(), piece) > 0) {
+        }
       }
-    }
+    } while (Writable(writer, 200ms));
     close(writer);
   }
   void Resize(unsigned short rows, unsigned short cols) {
