@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks once: the reference session on a pseudo-terminal with
-# ncurses next to it, then the micro-benchmarks of the pure pieces, briefly.
+# ncurses next to it, the micro-benchmarks of the pure pieces, briefly, and a
+# short run of idle games side by side (hosting_bench.py runs longer by hand).
 # Build first: cmake --preset test && cmake --build --preset test
 # A missed bound shows as MISSED in the report; the exit status is not 0 only
 # when a benchmark could not run.
@@ -10,3 +11,5 @@ build="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/test}"
 "$build/bench/session_bench"
 echo
 "$build/bench/pieces_bench" --benchmark_min_time=0.05
+echo
+python3 "$(dirname "$0")/hosting_bench.py" idle "$build/src/platform/posix/tavrin" 20 2

@@ -15,6 +15,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC 12 for mingw-w64 takes the inlined joins of std::string (text + "x",
+# "x" + text) for overlapping copies (-Wrestrict), falsely: a known fault of
+# that compiler's libstdc++ inlining, which the native GCC 12 does not show.
+# It arises wherever strings are joined (the number texts, the size notice,
+# the tests), so it is silenced here, for this compiler only.
+set(CMAKE_CXX_FLAGS_INIT -Wno-restrict)
+
 # One exe that runs on its own: the C++ runtime and the threads library are
 # linked in, so no DLL has to lie beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

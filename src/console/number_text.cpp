@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "console/console_error.hpp"
 
@@ -100,7 +99,7 @@ bool IsExponentLetter(char c) {
 constexpr std::size_t kKeptDigits = 800;
 
 // Beyond these decimal exponents of 0.digits the value is infinite or zero in
-// any case; the bounds keep the text handed to from_chars short.
+// any case; the bounds keep the text handed to strtod short.
 constexpr std::int64_t kOverflowPoint = 400;
 constexpr std::int64_t kUnderflowPoint = -400;
 
@@ -199,17 +198,15 @@ class NumberReader {
 
   // The kept digits with an integer exponent and no point, so the conversion
   // neither meets the locale's decimal point nor the original long text.
+  // strtod rounds correctly and every C++ library has it, which is not yet
+  // so for from_chars of a double.
   double Converted(std::int64_t point) const {
     std::string digits = kept_;
     if (dropped_nonzero_) digits += '1';
     const std::string clean =
         digits + "e" + std::to_string(point - static_cast<std::int64_t>(digits.size()));
-    double magnitude = 0.0;
-    const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), magnitude);
-    if (error == std::errc::result_out_of_range) {
-      if (point > 0) throw ConsoleError(kOverflow);
-      return 0.0;
-    }
+    // Out of range shows in the value itself: infinite above, zero below.
+    const double magnitude = std::strtod(clean.c_str(), nullptr);
     if (std::isinf(magnitude)) throw ConsoleError(kOverflow);
     return magnitude;
   }

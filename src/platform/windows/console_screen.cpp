@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "platform/windows/size_notice.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -68,15 +67,14 @@ std::optional<SMALL_RECT> ConsoleScreen::WindowRect() const {
   return info.srWindow;
 }
 
-WindowSize ConsoleScreen::Window() const {
+console::TerminalSize ConsoleScreen::Window() const {
   const std::optional<SMALL_RECT> window = WindowRect();
-  if (!window) return {kCols, kRows};
-  return {Width(*window), Height(*window)};
+  if (!window) return {kRows, kCols};
+  return {Height(*window), Width(*window)};
 }
 
 bool ConsoleScreen::HasRoom() const {
-  const WindowSize size = Window();
-  return size.cols >= kCols && size.rows >= kRows;
+  return !console::SizeNotice(Window());
 }
 
 console::Position ConsoleScreen::StartCursor() const {
@@ -213,15 +211,16 @@ void ConsoleScreen::ShowNotice() {
 // The notice stands alone in the window's corner, over whatever part of the
 // game the window shows; all of that is drawn again when it has room.
 void ConsoleScreen::ShowNotice(const SMALL_RECT& window) {
-  const WindowSize size{Width(window), Height(window)};
-  if (notice_shown_ && size.cols == notice_size_.cols && size.rows == notice_size_.rows) return;
+  const console::TerminalSize size{Height(window), Width(window)};
+  if (notice_shown_ && size == notice_size_) return;
   notice_shown_ = true;
   notice_size_ = size;
   shown_known_ = false;
   ShowCursor(false);
   const int cols = std::min(size.cols, kCols);
   const int rows = std::min(size.rows, kRows);
-  const std::vector<std::string> lines = SizeNoticeLines(size.cols, size.rows);
+  const std::vector<std::string> lines =
+      console::SizeNotice(size).value_or(std::vector<std::string>{});
   std::vector<CHAR_INFO> cells(static_cast<std::size_t>(cols * rows), Blank());
   for (std::size_t line = 0; line < lines.size() && line < static_cast<std::size_t>(rows); ++line) {
     for (std::size_t col = 0; col < lines[line].size() && col < static_cast<std::size_t>(cols);

@@ -6,14 +6,10 @@
 #include <optional>
 
 #include "console/screen.hpp"
+#include "console/size_notice.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {
-
-struct WindowSize {
-  int cols = 0;
-  int rows = 0;
-};
 
 // The screen model mirrored in the top-left 80 x 25 cells of a console
 // window through the console's cell functions, which every Windows console
@@ -29,7 +25,7 @@ class ConsoleScreen {
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
   // The size of the console's window now.
-  WindowSize Window() const;
+  console::TerminalSize Window() const;
   bool HasRoom() const;
   // Where the cursor stood at start, within 25 x 80.
   console::Position StartCursor() const;
@@ -71,7 +67,7 @@ class ConsoleScreen {
   bool shown_known_ = true;
   bool resized_ = false;
   bool notice_shown_ = false;
-  WindowSize notice_size_{};
+  console::TerminalSize notice_size_{};
   std::optional<bool> cursor_visible_;  // as last set
   std::optional<COORD> cursor_at_;
   std::uint64_t scrolls_ = 0;

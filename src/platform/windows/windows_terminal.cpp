@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/windows/size_notice.hpp"
+#include "console/key_text.hpp"
+#include "console/size_notice.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -11,9 +12,6 @@ namespace {
 // Ctrl+Break among the keys: code 0 to ReadKey, nothing to PollKey. No key of a
 // PC keyboard has this code.
 constexpr console::Key kCtrlBreak{0, 0xFF};
-
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kCtrlC = 3;
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -48,8 +46,7 @@ WindowsTerminal::~WindowsTerminal() {
 
 std::optional<std::string> WindowsTerminal::AwaitRoom() {
   if (!screen_ || screen_->HasRoom()) return std::nullopt;
-  const WindowSize size = screen_->Window();
-  if (!keyboard_) return SizeProblem(size.cols, size.rows);
+  if (!keyboard_) return console::SizeProblem(screen_->Window());
   screen_->ShowNotice();
   for (;;) {
     // Resizes and keys alike end the wait; the keys typed meanwhile are kept
@@ -59,10 +56,7 @@ std::optional<std::string> WindowsTerminal::AwaitRoom() {
     if (screen_->HasRoom()) return std::nullopt;
     screen_->ShowNotice();
     for (const console::Key& key : keys_) {
-      if (key.code == 'q' || key.code == 'Q' || key.code == kEsc || key.code == kCtrlC) {
-        const WindowSize now = screen_->Window();
-        return SizeProblem(now.cols, now.rows);
-      }
+      if (console::LeavesSizeNotice(key)) return console::SizeProblem(screen_->Window());
     }
   }
 }
@@ -87,7 +81,7 @@ console::Text WindowsTerminal::ReadKey() {
   for (;;) {
     Attend();
     if (const std::optional<console::Key> key = NextKey()) {
-      return console::Text(1, static_cast<char>(key->code));
+      return console::KeyText(*key, console::KeyReading::kRead);
     }
     AwaitKey();
   }
@@ -101,9 +95,7 @@ console::Text WindowsTerminal::PollKey() {
   for (;;) {
     const std::optional<console::Key> key = NextKey();
     if (!key) return {};
-    if (*key == kCtrlBreak) continue;
-    if (key->code != 0) return console::Text(1, static_cast<char>(key->code));
-    return console::Text{'\0', static_cast<char>(key->scan)};
+    if (*key != kCtrlBreak) return console::KeyText(*key, console::KeyReading::kPoll);
   }
 }
 

@@ -212,7 +212,7 @@ class Player {
   // Polls until the window shows the notice of a window too small.
   void AwaitNotice(const std::string& name) {
     const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
-    while (!Read().RowStartsWith(1, "Tavrin needs a window of at least 80 x 25;")) {
+    while (!Read().RowStartsWith(1, "This needs a terminal of 80 x 25;")) {
       if (std::chrono::steady_clock::now() >= deadline) {
         Record("timed-out", Read());
         Fail("timed out waiting for the notice: " + name);

@@ -150,7 +150,7 @@ class ConsoleTest(unittest.TestCase):
         self.assertIsNone(file)
         # The notice is gone again: the window shows what it showed before.
         after = next(entry for entry in entries if entry[:2] == ("screen", "after exit"))
-        self.assertFalse(any("Tavrin needs" in row for row in after[2]))
+        self.assertFalse(any("This needs a terminal" in row for row in after[2]))
 
     def test_a_failed_start_reports_below_what_the_console_showed(self):
         entries, _ = self.play_on_wine("failure")
