@@ -7,7 +7,7 @@
 // "session" (the default) plays a whole game, a second one left with Q, and
 // declines a third. "resize" starts the game in a window too small for it,
 // grows the window, shrinks it again while the title waits and types a key
-// meanwhile, grows it again, and leaves. "give-up" starts it in a window too
+// meanwhile, grows it beyond the game's size, and leaves. "give-up" starts it in a window too
 // small and presses Q at the notice. "failure" writes a coloured line on the
 // console first and starts the game where HISCORE.DAT is a directory, so that
 // it stops with a report at once: the line must stay as it was.
@@ -365,14 +365,31 @@ void PlayResized(Player& player, HANDLE output) {
   // Typed while the notice shows: the game takes it and shows the page once
   // the window is large enough again.
   player.Type({"y"});
-  Resize(output, kCols, kRows);
+  // Larger than the game this time, with text of the console's own to the
+  // right of the game and below it, which the game must leave alone.
+  Resize(output, 100, 30);
   player.Await("instructions",
                [](const Capture& c) { return c.RowIs(20, "     Hit any key to begin"); });
+  const std::wstring right = L"right of the game";
+  const std::wstring below = L"below the game";
+  DWORD written = 0;
+  WriteConsoleOutputCharacterW(output, right.data(), static_cast<DWORD>(right.size()),
+                               COORD{kCols + 2, 5}, &written);
+  WriteConsoleOutputCharacterW(output, below.data(), static_cast<DWORD>(below.size()),
+                               COORD{0, kRows + 2}, &written);
   player.Type({"x"});
   player.AtLevelPrompt(L"1", "board");
   player.EnterLevel(1, L"1");
   player.Type({"q"});
   player.Await("quit", [](const Capture& c) { return c.RowIs(21, kPlayAgain); });
+  std::wstring found(right.size(), L' ');
+  ReadConsoleOutputCharacterW(output, found.data(), static_cast<DWORD>(found.size()),
+                              COORD{kCols + 2, 5}, &written);
+  if (found != right) player.Fail("a cell right of the game was changed");
+  found.assign(below.size(), L' ');
+  ReadConsoleOutputCharacterW(output, found.data(), static_cast<DWORD>(found.size()),
+                              COORD{0, kRows + 2}, &written);
+  if (found != below) player.Fail("a cell below the game was changed");
 }
 
 constexpr WORD kFoundColours = FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
