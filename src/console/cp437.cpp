@@ -79,10 +79,10 @@ constexpr std::array<Entry, kReverseSize> BuildReverse() {
 }
 
 constexpr std::array<Entry, kReverseSize> kReverse = BuildReverse();
-static_assert(std::ranges::adjacent_find(kReverse,
-                                         [](const Entry& a, const Entry& b) {
-                                           return a.first == b.first;
-                                         }) == kReverse.end(),
+static_assert(std::adjacent_find(kReverse.begin(), kReverse.end(),
+                                 [](const Entry& a, const Entry& b) {
+                                   return a.first == b.first;
+                                 }) == kReverse.end(),
               "each code point maps back to one code");
 
 }  // namespace
@@ -92,7 +92,9 @@ char32_t Cp437ToUnicode(unsigned char code) {
 }
 
 std::optional<unsigned char> UnicodeToCp437(char32_t code_point) {
-  const auto found = std::ranges::lower_bound(kReverse, code_point, {}, &Entry::first);
+  const auto found =
+      std::lower_bound(kReverse.begin(), kReverse.end(), code_point,
+                       [](const Entry& entry, char32_t wanted) { return entry.first < wanted; });
   if (found == kReverse.end() || found->first != code_point) return std::nullopt;
   return found->second;
 }

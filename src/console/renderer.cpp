@@ -156,7 +156,8 @@ struct Renderer::Frame {
           if (!screen.IsWritten(row, col)) *cell = kNoCell;
         }
       }
-      first_unwritten = static_cast<std::size_t>(std::ranges::find(cells, kNoCell) - cells.begin());
+      first_unwritten =
+          static_cast<std::size_t>(std::find(cells.begin(), cells.end(), kNoCell) - cells.begin());
     }
     // Blank rows at the end are passed over whole.
     static constexpr std::array<CellState, Screen::kCols> kBlankRow = [] {
