@@ -2,10 +2,10 @@
 
 #include <emscripten.h>
 
-// Bytes cross as copies: the page keeps what it is given, and the game's
-// memory may move when it grows.
-
-// The page's side of each call; "Module.page" is the object site/page.js hands over.
+// The page's side of each call; "Module.page" is the object site/page.js
+// hands over. Bytes cross as copies: the page keeps what it is given, and the
+// game's memory may move when it grows. The bodies stay plain calls, as
+// clang-format does not know JavaScript.
 EM_JS(void, tavrin_page_show, (const char* bytes, int size),
       { Module.page.show(HEAPU8.slice(bytes, bytes + size)); });
 
@@ -18,7 +18,7 @@ EM_JS(void, tavrin_page_take_input, (char* buffer, int size),
       { HEAPU8.set(Module.page.takeInput(size), buffer); });
 
 EM_ASYNC_JS(void, tavrin_page_sleep, (int milliseconds),
-            { await new Promise(done = > setTimeout(done, milliseconds)); });
+            { await Module.page.sleep(milliseconds); });
 
 EM_JS(int, tavrin_page_clock, (), { return Module.page.clock(); });
 

@@ -198,6 +198,7 @@
     waitForInput,
     inputSize: () => input.length,
     takeInput: (size) => Uint8Array.from(input.splice(0, size)),
+    sleep: (milliseconds) => new Promise((done) => setTimeout(done, milliseconds)),
     clock,
     store: null,
     failed: (bytes) => {
