@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks once: the reference session on a pseudo-terminal with
-# ncurses next to it, then the micro-benchmarks of the pure pieces, briefly.
+# ncurses next to it, then the micro-benchmarks of the pure pieces, briefly,
+# then the web page in headless chromium when the build holds it.
 # Build first: cmake --preset test && cmake --build --preset test
 # A missed bound shows as MISSED in the report; the exit status is not 0 only
 # when a benchmark could not run.
@@ -10,3 +11,10 @@ build="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/test}"
 "$build/bench/session_bench"
 echo
 "$build/bench/pieces_bench" --benchmark_min_time=0.05
+echo
+if [[ -e "$build/tests/platform/web/site_build/site/index.html" ]]; then
+  node "$(dirname "$0")/web_bench.js" "$build/tests/platform/web/site_build/site" \
+    "$build/tests/platform/web/npm"
+else
+  echo "web_bench: skipped, no web page in $build (it needs Emscripten, node and npm)"
+fi

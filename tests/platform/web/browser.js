@@ -83,9 +83,8 @@ async function serve(root, extra = {}) {
 }
 
 async function launch() {
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   // The sandbox cannot start as root; elsewhere it stays on.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   return module.exports.puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
