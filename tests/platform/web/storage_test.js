@@ -70,6 +70,24 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
     });
 }
 
+test('a store that fails ends the game with the failure\'s message, and the page offers another',
+  async () => {
+    // Full storage: the first visit cannot make the file.
+    const page = await web.openGame(browser, server, `?clock=${web.MIDNIGHT}`, (p) =>
+      p.evaluateOnNewDocument(() => {
+        IDBObjectStore.prototype.put = () => {
+          throw new DOMException('full', 'QuotaExceededError');
+        };
+      }));
+    await web.waitText(page, 'Hit any key to return to system', 'the failure report');
+    const board = await web.board(page);
+    assert.ok(board.shows('Disk full'), board.rows.join('\n'));
+    await web.keys(page, 'x');
+    await web.waitForEnd(page);
+    assert.equal(await page.$eval('#fault', (e) => e.hidden), true);
+    await page.close();
+  });
+
 // The page's store, as the game uses it, in two tabs of the same origin.
 async function storeTab() {
   const page = await web.openGame(browser, server);
