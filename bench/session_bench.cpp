@@ -84,9 +84,10 @@ std::string AsReceived(const std::string& sent) {
 
 // What the program sends at each step, worked out by the renderer from the
 // screens of the session played in memory: the query and the title, then one
-// string per key press (the hand-back for the last).
-std::vector<std::string> ExpectedOutput(const SessionFrames& frames) {
-  console::Renderer renderer({console::Screen::kRows, console::Screen::kCols, true});
+// string per key press (the hand-back for the last). `utf8` false draws the
+// lines through the DEC Special Graphics set, as outside a UTF-8 locale.
+std::vector<std::string> ExpectedOutput(const SessionFrames& frames, bool utf8 = true) {
+  console::Renderer renderer({console::Screen::kRows, console::Screen::kCols, utf8});
   std::vector<std::string> expected;
   for (const console::Screen& screen : frames.waits) {
     std::string bytes = expected.empty() ? "\x1b[6n" : "";
@@ -364,6 +365,10 @@ int Run(const Settings& settings) {
   PrintFigure("bytes sent, whole session (game / ncurses)",
               Ratio(static_cast<double>(game_total), static_cast<double>(curses_total), "%.0f"),
               "<= ncurses", game_total <= curses_total);
+  std::size_t dec_total = 0;
+  for (const std::string& bytes : ExpectedOutput(frames, false)) dec_total += bytes.size();
+  PrintFigure("bytes sent outside UTF-8 (DEC line drawing)", std::to_string(dec_total), "-",
+              std::nullopt);
   PrintFigure(("bytes per wrong guess, mean of " + std::to_string(wrong_guesses)).c_str(),
               Ratio(wrong_game_mean, wrong_curses_mean, "%.1f"), "<= ncurses",
               wrong_game_mean <= wrong_curses_mean);

@@ -102,7 +102,7 @@ bool IsExponentLetter(char c) {
 constexpr std::size_t kKeptDigits = 800;
 
 // Beyond these decimal exponents of 0.digits the value is infinite or zero in
-// any case; the bounds keep the text handed to from_chars short.
+// any case; the bounds keep the text handed to strtod short.
 constexpr std::int64_t kOverflowPoint = 400;
 constexpr std::int64_t kUnderflowPoint = -400;
 

@@ -4,20 +4,23 @@
 
 #include "game/number_entry.hpp"
 #include "screens/board.hpp"
+#include "screens/board_layout.hpp"
 #include "screens/read_answer.hpp"
 #include "screens/title.hpp"
 
 namespace tavrin::game {
 namespace {
 
+using screens::board_layout::kGuessEntry;
+using screens::board_layout::kLevelEntry;
+
 constexpr float kLastRound = 10;
-constexpr float kLevelDigits = 2;
-constexpr float kLevelRow = 17;
-constexpr float kLevelCol = 21;
 constexpr float kTopLevel = 10;
-constexpr float kGuessDigits = 3;
-constexpr float kGuessRow = 13;
-constexpr float kGuessCol = 26;
+
+// The entry field takes its settings as numbers of the game.
+constexpr float AsNumber(int value) {
+  return static_cast<float>(value);
+}
 
 }  // namespace
 
@@ -56,8 +59,9 @@ bool MainProgram::PlayRound() {
   PickNumber(state_, random_);
 
   for (;;) {
-    float col = kGuessCol;
-    state_.LastGuess = GetNumber(console_, kGuessDigits, col, kGuessRow, state_.Range);
+    float col = AsNumber(kGuessEntry.col);
+    state_.LastGuess = GetNumber(console_, AsNumber(kGuessEntry.digits), col,
+                                 AsNumber(kGuessEntry.row), state_.Range);
     if (state_.LastGuess == state::QuitMarker) return true;
     if (state_.LastGuess < state_.Secret) {
       state_.Message = "Too low <<<";
@@ -82,8 +86,9 @@ bool MainProgram::PlayRound() {
 // Q does not leave the level entry: it beeps and asks again, the prompt kept.
 float MainProgram::ReadLevel() {
   for (;;) {
-    float col = kLevelCol;
-    const float level = GetNumber(console_, kLevelDigits, col, kLevelRow, kTopLevel);
+    float col = AsNumber(kLevelEntry.col);
+    const float level = GetNumber(console_, AsNumber(kLevelEntry.digits), col,
+                                  AsNumber(kLevelEntry.row), kTopLevel);
     if (level != state::QuitMarker) return level;
     console_.Beep();
   }

@@ -2,6 +2,7 @@
 
 #include "console/line_drawing.hpp"
 #include "console/number_text.hpp"
+#include "screens/board_layout.hpp"
 
 namespace tavrin::screens {
 namespace {
@@ -19,38 +20,7 @@ console::Text BoxLine(char first, int run, char last) {
   return first + console::Repeated(run, kHorizontal) + last;
 }
 
-struct Label {
-  int row;
-  int col;
-  const char* text;
-};
-
-constexpr Label kLabels[] = {
-    {3, 8, "Hi-score:"},    {5, 8, "Your score:"},    {7, 8, "Last guess:"},
-    {3, 51, "Game #"},      {5, 51, "Try #"},         {7, 51, "Current level:"},
-    {9, 51, "Range: 1 to"}, {11, 51, "Maximum try:"}, {13, 8, "Enter your guess:"},
-};
-
-struct Field {
-  int row;
-  int col;
-  int width;
-  float state::GameState::*value;
-};
-
-constexpr Field kFields[] = {
-    {3, 18, 6, &state::GameState::HiScore},   {5, 20, 6, &state::GameState::Score},
-    {7, 20, 4, &state::GameState::LastGuess}, {3, 57, 2, &state::GameState::RoundNo},
-    {5, 56, 3, &state::GameState::TryNo},     {7, 66, 3, &state::GameState::Level},
-    {9, 63, 4, &state::GameState::Range},     {11, 64, 3, &state::GameState::MaxTry},
-};
-
-constexpr int kGuessRow = 13;
-constexpr int kGuessCol = 26;
-constexpr int kGuessWidth = 4;
-constexpr int kMessageRow = 8;
-constexpr int kMessageCol = 8;
-constexpr int kMessageWidth = 19;
+using namespace board_layout;
 
 }  // namespace
 
@@ -86,9 +56,9 @@ void UpdatePanel(console::Console& console, const state::GameState& state) {
     console.PutLineAt(field.row, field.col, console::Repeated(field.width, ' '));
     console.PutLineAt(field.row, field.col, console::FieldText(state.*field.value));
   }
-  console.PutLineAt(kGuessRow, kGuessCol, console::Repeated(kGuessWidth, ' '));
-  console.PutLineAt(kMessageRow, kMessageCol, console::Repeated(kMessageWidth, ' '));
-  console.PutLineAt(kMessageRow, kMessageCol, state.Message);
+  console.PutLineAt(kGuessEntry.row, kGuessEntry.col, console::Repeated(kGuessEntry.width, ' '));
+  console.PutLineAt(kMessage.row, kMessage.col, console::Repeated(kMessage.width, ' '));
+  console.PutLineAt(kMessage.row, kMessage.col, state.Message);
 }
 
 }  // namespace tavrin::screens

@@ -14,7 +14,8 @@
 #include "console/cp437.hpp"
 #include "console/line_drawing.hpp"
 #include "console/screen.hpp"
-#include "support/vt_emulator.hpp"
+#include "support/dec_graphics.hpp"
+#include "support/render_rig.hpp"
 
 namespace tavrin::console {
 
@@ -25,128 +26,11 @@ void PrintTo(const TerminalShape& shape, std::ostream* out) {
 
 namespace {
 
+using tavrin::testing::Occurrences;
+using tavrin::testing::Rig;
 using tavrin::testing::VtEmulator;
 
 using namespace line_drawing;
-
-std::size_t Occurrences(const std::string& haystack, const std::string& needle) {
-  std::size_t count = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-// What a model cell looks like on the terminal.
-char32_t Glyph(unsigned char code, bool utf8) {
-  if (code >= 32 && code <= 126) return code;
-  switch (code) {
-    case 179:
-    case 180:
-    case 191:
-    case 192:
-    case 195:
-    case 196:
-    case 217:
-    case 218:
-      return Cp437ToUnicode(code);
-    default:
-      if (!utf8) return U'?';
-      return code == 0 ? U' ' : Cp437ToUnicode(code);
-  }
-}
-
-// What the terminal showed before the program started: different on every
-// row and column, so a cell that is moved or overwritten by mistake shows.
-char32_t Original(int row, int col) {
-  return U'a' + static_cast<char32_t>((row * 3 + col) % 26);
-}
-
-// A screen, its renderer and a terminal that replays every byte rendered.
-struct Rig {
-  explicit Rig(TerminalShape shape, Position start = {}, bool line_feed_adds_carriage_return = true)
-      : shape(shape), screen(start), renderer(shape), terminal(shape.rows, shape.cols) {
-    terminal.SetLineFeedAddsCarriageReturn(line_feed_adds_carriage_return);
-    for (int row = 1; row <= shape.rows; ++row) {
-      for (int col = 1; col <= shape.cols; ++col) terminal.SetCell(row, col, Original(row, col));
-    }
-    terminal.Feed("\x1b[" + std::to_string(start.row) + ";" + std::to_string(start.col) + "H");
-  }
-
-  std::string Render() {
-    std::string out;
-    renderer.Render(screen, out);
-    terminal.Feed(out);
-    return out;
-  }
-  std::string Finish() {
-    std::string out;
-    renderer.Finish(screen, out);
-    terminal.Feed(out);
-    return out;
-  }
-
-  // The terminal shows the model cell for cell; cells never written still show
-  // what was there before, moved up by every scroll; the cursor is where the
-  // model has it; nothing was sent that terminals could take differently.
-  ::testing::AssertionResult ShowsModel() const {
-    std::ostringstream faults;
-    int fault_count = 0;
-    const auto fault = [&](int row, int col, char32_t want) {
-      if (++fault_count <= 5) {
-        faults << " (" << row << "," << col << ") shows U+" << std::hex
-               << static_cast<std::uint32_t>(terminal.At(row, col)) << " not U+"
-               << static_cast<std::uint32_t>(want) << std::dec << ";";
-      }
-    };
-    const std::uint64_t scrolls = screen.ScrollCount();
-    for (int row = 1; row <= shape.rows; ++row) {
-      for (int col = 1; col <= shape.cols; ++col) {
-        const bool in_model = row <= Screen::kRows && col <= Screen::kCols;
-        const bool in_scrolled_rows = row < Screen::kRows && scrolls > 0;
-        char32_t want = Original(row, col);
-        if (in_model && screen.IsWritten(row, col)) {
-          want = Glyph(screen.Cell(row, col), shape.utf8);
-        } else if (in_model && in_scrolled_rows) {
-          const std::uint64_t source = static_cast<std::uint64_t>(row) + scrolls;
-          if (source > Screen::kScrollRows) return ::testing::AssertionFailure() << "bad model";
-          want = Original(static_cast<int>(source), col);
-        } else if (in_scrolled_rows) {
-          continue;  // beside the program's rows: moved or not, both are fine
-        }
-        if (terminal.At(row, col) != want) fault(row, col, want);
-      }
-    }
-    if (fault_count > 0) {
-      return ::testing::AssertionFailure() << fault_count << " cells differ:" << faults.str();
-    }
-    if (terminal.CursorVisible() != screen.CursorVisible()) {
-      return ::testing::AssertionFailure() << "cursor visibility differs";
-    }
-    const VtEmulator::Cursor want{screen.Cursor().row, std::min(screen.Cursor().col, 80)};
-    if (screen.CursorVisible() && terminal.CursorAt() != want) {
-      return ::testing::AssertionFailure()
-             << "cursor at (" << terminal.CursorAt().row << "," << terminal.CursorAt().col << ")";
-    }
-    if (!terminal.Unsupported().empty()) {
-      return ::testing::AssertionFailure() << "unsupported: " << terminal.Unsupported().front();
-    }
-    if (terminal.UsesOfPendingWrap() != 0) {
-      return ::testing::AssertionFailure() << "relied on the state after the last column";
-    }
-    if (terminal.ScrollRegionSet()) return ::testing::AssertionFailure() << "scroll region left";
-    if (terminal.LastAttributes() != "0;37;40") {
-      return ::testing::AssertionFailure() << "attributes " << terminal.LastAttributes();
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  TerminalShape shape;
-  Screen screen;
-  Renderer renderer;
-  VtEmulator terminal;
-};
 
 void PutAt(Screen& screen, int row, int col, const Text& text) {
   screen.MoveCursor(row, col);
@@ -491,133 +375,23 @@ TEST(Renderer, LineDrawingInUtf8NeverSwitchesCharacterSets) {
   EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
 }
 
-TEST(Renderer, DecGraphicsAreSelectedOncePerStretchOfLines) {
+TEST(Renderer, DecGraphicsAreSelectedOnlyForLinesAndBlanks) {
   Rig rig({25, 80, false});
-  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
-  // Capitals, digits and blanks look the same in both sets: no switch back.
-  PutAt(rig.screen, 3, 7, kVertical + Text(" SCORE: 10") + kVertical);
-  PutAt(rig.screen, 4, 7, BoxLine(kBottomLeft, 24, kBottomRight));
+  PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 12, kTopRight));
+  // Capitals and digits are replaced by some terminals' graphics sets, blanks
+  // by none: the blanks between the lines stay under the graphics set.
+  PutAt(rig.screen, 3, 7, kVertical + Text("SCORE: 10") + kVertical + "  " + kVertical);
+  PutAt(rig.screen, 4, 7, BoxLine(kBottomLeft, 12, kBottomRight));
   const std::string out = rig.Render();
-  EXPECT_EQ(Occurrences(out, "\x1b(0"), 1u);
-  EXPECT_EQ(Occurrences(out, "\x1b(B"), 0u);
+  const testing::GraphicsUse use = testing::UseOfDecGraphics(out);
+  EXPECT_EQ(use.other_than_lines, "");
+  EXPECT_EQ(use.selections, 2) << "once for the top line, once after the text";
+  EXPECT_EQ(Occurrences(out, "\x1b(B"), 1u);
   EXPECT_TRUE(rig.ShowsModel());
 
-  PutAt(rig.screen, 3, 9, "score");
-  EXPECT_EQ(Occurrences(rig.Render(), "\x1b(B"), 1u);
+  PutAt(rig.screen, 3, 8, "score");
+  EXPECT_EQ(testing::UseOfDecGraphics(rig.Render()).other_than_lines, "");
   EXPECT_TRUE(rig.ShowsModel());
-}
-
-// The game's board, its values and the guess entry, drawn as the game does.
-struct Board {
-  explicit Board(Screen& screen) : screen(screen) {
-    screen.ClearScreen();
-    const struct {
-      int row;
-      int col;
-      const char* text;
-    } labels[] = {{3, 8, "Hi-score:"},    {5, 8, "Your score:"},    {7, 8, "Last guess:"},
-                  {3, 51, "Game #"},      {5, 51, "Try #"},         {7, 51, "Current level:"},
-                  {9, 51, "Range: 1 to"}, {11, 51, "Maximum try:"}, {13, 8, "Enter your guess:"},
-                  {4, 37, "TAVRIN"},      {5, 38, "v2.20"}};
-    for (const auto& label : labels) Line(label.row, label.col, label.text);
-    Box(7, 24, 2, {4, 6}, 9);
-    Box(50, 22, 2, {4, 6, 8, 10}, 12);
-  }
-
-  void Box(int col, int width, int top, std::initializer_list<int> separators, int bottom) {
-    Line(top, col, BoxLine(kTopLeft, width, kTopRight));
-    for (int row : separators) Line(row, col, BoxLine(kTeeRight, width, kTeeLeft));
-    Line(bottom, col, BoxLine(kBottomLeft, width, kBottomRight));
-    for (int row = top + 1; row < bottom; ++row) {
-      if (screen.Cell(row, col) != ' ') continue;
-      Line(row, col, Text(1, kVertical));
-      Line(row, col + width - 1, Text(1, kVertical));
-    }
-  }
-
-  void Line(int row, int col, const Text& text) {
-    screen.MoveCursor(row, col);
-    screen.PutLine(text);
-  }
-
-  void Field(int row, int col, int width, const Text& value) {
-    Line(row, col, Text(static_cast<std::size_t>(width), ' '));
-    Line(row, col, value);
-  }
-
-  void Panel(const Text& last_guess, const Text& try_no, const Text& message) {
-    screen.SetCursorVisible(false);
-    Field(3, 18, 6, "120");
-    Field(5, 20, 6, "45");
-    Field(7, 20, 4, last_guess);
-    Field(3, 57, 2, "3");
-    Field(5, 56, 3, try_no);
-    Field(7, 66, 3, "4");
-    Field(9, 63, 4, "200");
-    Field(11, 64, 3, "8");
-    Field(13, 26, 4, "");
-    Field(8, 8, 19, message);
-    screen.MoveCursor(13, 26);
-    screen.SetCursorVisible(true);
-  }
-
-  Screen& screen;
-};
-
-TEST(RendererCost, TypingAndAWrongGuessCostFewBytes) {
-  for (const bool utf8 : {true, false}) {
-    Rig rig({25, 80, utf8});
-    Board board(rig.screen);
-    board.Panel("30", "2", "Too low <<<");
-    rig.Render();
-
-    rig.screen.PutText("2");
-    EXPECT_EQ(rig.Render(), "2");
-    rig.screen.PutText("5");
-    EXPECT_EQ(rig.Render(), "5");
-
-    // A wrong guess: two fields change, the digits go, the cursor goes back.
-    board.Panel("25", "3", "Too low <<<");
-    EXPECT_LE(rig.Render().size(), 28u) << (utf8 ? "UTF-8" : "DEC");
-    EXPECT_TRUE(rig.ShowsModel());
-
-    rig.screen.PutText("8");
-    rig.Render();
-    rig.screen.MoveCursor(13, 26);
-    rig.screen.PutText(" ");
-    rig.screen.MoveCursor(13, 26);
-    EXPECT_EQ(rig.Render(), "\b \b") << "a backspace";
-
-    // The same with a new message as well.
-    rig.screen.PutText("7");
-    rig.Render();
-    board.Panel("7", "4", "Too High >>>");
-    EXPECT_LE(rig.Render().size(), 42u) << (utf8 ? "UTF-8" : "DEC");
-    EXPECT_TRUE(rig.ShowsModel());
-  }
-}
-
-TEST(RendererCost, ClearingTheLevelPromptsErasesBelow) {
-  for (const bool utf8 : {true, false}) {
-    Rig rig({25, 80, utf8});
-    Board board(rig.screen);
-    board.Panel("", "1", "");
-    board.Line(18, 8, "Choose from 1 to 10");
-    board.Line(17, 8, "Enter level:");
-    rig.screen.MoveCursor(17, 21);
-    rig.Render();
-    rig.screen.PutText("1");
-    EXPECT_EQ(rig.Render(), "1");
-
-    // The level is entered: both prompt rows go, and everything below them is blank.
-    board.Line(17, 8, Text(19, ' '));
-    board.Line(18, 8, Text(20, ' '));
-    board.Panel("", "1", "");
-    // Moving to the guess and erasing from there: 11 bytes, where clearing
-    // the two rows one by one takes 21.
-    EXPECT_LE(rig.Render().size(), 11u) << (utf8 ? "UTF-8" : "DEC");
-    EXPECT_TRUE(rig.ShowsModel());
-  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from patience import PATIENCE, VALGRIND_PATIENCE  # noqa: E402,F401
 from tmux_session import TmuxSession, wait_until  # noqa: E402,F401
 
 TAVRIN = None  # set by main()
@@ -33,9 +34,6 @@ FAREWELL = "       Thank-you for playing Tavrin  v2.20"
 
 FILE_NAME = "HISCORE.DAT"
 WHOLE_LINE = re.compile(rb"[ -][0-9]{1,7} \r\n")
-
-# Generous: under ctest -j8, with valgrind beside, a screen may take a while.
-SCREEN_TIMEOUT = 20.0
 
 
 def main(needs=("tmux",)):
@@ -270,7 +268,7 @@ class GameRun:
             cursor = after
         return Board(rows, after)
 
-    def wait(self, ready, what, timeout=SCREEN_TIMEOUT):
+    def wait(self, ready, what, timeout=PATIENCE):
         """Polls until `ready(board)` holds; returns that board. On time-out the
         last screen is part of the failure."""
         last = []
@@ -289,7 +287,7 @@ class GameRun:
                                  f"{self.errors()!r}, cursor {last[0].cursor}, screen:\n{screen}") \
                 from None
 
-    def wait_text(self, text, what=None, timeout=SCREEN_TIMEOUT):
+    def wait_text(self, text, what=None, timeout=PATIENCE):
         return self.wait(lambda board: board.shows(text), what or repr(text), timeout)
 
     def bells(self):
@@ -303,9 +301,9 @@ class GameRun:
 
     def pid(self, name="tavrin"):
         root = self.session.pane_pid()
-        return wait_until(lambda: descendant(root, name), SCREEN_TIMEOUT, f"the {name} process")
+        return wait_until(lambda: descendant(root, name), PATIENCE, f"the {name} process")
 
-    def status(self, timeout=SCREEN_TIMEOUT):
+    def status(self, timeout=PATIENCE):
         path = self.ctl / "status"
         return int(wait_until(lambda: path.exists() and path.read_text(), timeout,
                               "the game to end"))

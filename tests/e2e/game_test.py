@@ -102,9 +102,9 @@ class RoundEndTest(GameTest):
                          "the level asked again")
         self.assertEqual(board.row(17), "       Enter level: 12")
         self.assertEqual(board.row(18), "       Choose from 1 to 10")
-        e2e.wait_until(lambda: run.bells() == 1, e2e.SCREEN_TIMEOUT, "one beep")
+        e2e.wait_until(lambda: run.bells() == 1, e2e.PATIENCE, "one beep")
         run.keys("q")
-        e2e.wait_until(lambda: run.bells() == 2, e2e.SCREEN_TIMEOUT, "a second beep")
+        e2e.wait_until(lambda: run.bells() == 2, e2e.PATIENCE, "a second beep")
         # A new entry writes over the old digits: "3" shows as "32" and counts as 3.
         run.keys("3")
         board = run.wait(lambda b: b.cursor == (22, 17, True), "the digit 3")
@@ -189,7 +189,7 @@ class PromptKeysTest(GameTest):
         for beeps, keys, shown in ((1, ["Enter"], ""), (2, ["0", "Enter"], "0"),
                                    (3, ["BSpace", "2", "0", "1", "9", "Enter"], "201")):
             run.keys(*keys)
-            e2e.wait_until(lambda: run.bells() == beeps, e2e.SCREEN_TIMEOUT, f"beep {beeps}")
+            e2e.wait_until(lambda: run.bells() == beeps, e2e.PATIENCE, f"beep {beeps}")
             board = run.board()
             self.assertEqual(board.row(13), f"       Enter your guess: {shown}".rstrip())
             self.assertEqual(board.cursor, (26 + len(shown), 13, True))

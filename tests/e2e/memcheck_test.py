@@ -28,7 +28,7 @@ class MemcheckTest(unittest.TestCase):
             prepare(self.dir / "HISCORE.DAT")
         log = self.dir / "valgrind.log"
         result = subprocess.run([*VALGRIND, f"--log-file={log}", e2e.TAVRIN], input=keys,
-                                stdout=subprocess.DEVNULL, cwd=self.dir, timeout=120)
+                                stdout=subprocess.DEVNULL, cwd=self.dir, timeout=e2e.VALGRIND_PATIENCE)
         report = log.read_text()
         self.assertEqual(result.returncode, 0, report)
         self.assertEqual(report, "")
@@ -63,10 +63,10 @@ class MemcheckTest(unittest.TestCase):
         if player.guess(50, board).cursor == e2e.LEVEL_PROMPT:  # the number was 50
             player.enter_level(2)
         player.quit_game()
-        run.wait_text("Want to play again? <y/N>", timeout=30)
+        run.wait_text("Want to play again? <y/N>", timeout=e2e.VALGRIND_PATIENCE)
         run.keys("n")
         report = (run.ctl / "valgrind.log")
-        self.assertEqual(run.status(timeout=30), 0, report.read_text())
+        self.assertEqual(run.status(timeout=e2e.VALGRIND_PATIENCE), 0, report.read_text())
         self.assertEqual(report.read_text(), "")
         self.assertEqual(run.settings("after"), run.settings("before"))
 

@@ -87,7 +87,7 @@ class RedirectedTest(unittest.TestCase):
                 try:
                     if moment == "during the game":
                         shown = b""
-                        deadline = time.monotonic() + e2e.SCREEN_TIMEOUT
+                        deadline = time.monotonic() + e2e.PATIENCE
                         while b"Do you want instructions?" not in shown:
                             self.assertLess(time.monotonic(), deadline, "no title screen")
                             if select.select([screen], [], [], 0.1)[0]:
@@ -107,7 +107,7 @@ class RedirectedTest(unittest.TestCase):
         process = self.spawn(keyboard_read, subprocess.DEVNULL)
         os.close(keyboard_read)
         waiting = e2e.wait_until(lambda: e2e.waits_for_key_forever(process.pid) is not False
-                                 and game_peak_kib(process.pid), e2e.SCREEN_TIMEOUT,
+                                 and game_peak_kib(process.pid), e2e.PATIENCE,
                                  "the title screen")
         os.close(keyboard)
         self.assertEqual(finish(process, 10.0).code, 0)

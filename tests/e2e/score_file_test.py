@@ -64,7 +64,7 @@ class FileFailureTest(GameTest):
         # Keys typed before the prompt is shown do not end the wait: the game
         # comes to wait for a key of its own.
         e2e.wait_until(lambda: e2e.waits_for_key_forever(pid) is not False,
-                       e2e.SCREEN_TIMEOUT, "the wait for a key")
+                       e2e.PATIENCE, "the wait for a key")
         run.keys("x")
         self.assertEndedNormally(run)
         return board

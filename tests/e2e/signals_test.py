@@ -73,7 +73,7 @@ class SaveInterruptedTest(GameTest):
                 player.title_to_board()
                 player.enter_level(1)
                 run.keys("q")
-                e2e.wait_until(lambda: first_sync_entered(trace), e2e.SCREEN_TIMEOUT,
+                e2e.wait_until(lambda: first_sync_entered(trace), e2e.PATIENCE,
                                "the save to sync its new file")
                 os.kill(run.pid(), number)
                 if number == signal.SIGKILL:
@@ -112,7 +112,7 @@ class LostTerminalTest(GameTest):
                     except (FileNotFoundError, ProcessLookupError, IndexError):
                         return True
                     return e2e.process_state(pid) is None
-                e2e.wait_until(gone, 1.0, "the game to end with its terminal")
+                e2e.wait_until(gone, e2e.PATIENCE, "the game to end with its terminal")
                 print(f"{moment}: gone after {e2e.elapsed(start):.3f} s, "
                       f"{(used[-1] - used[0]) / tick:.2f} s of CPU on the way")
                 self.assertLessEqual(used[-1] - used[0], tick // 10, "the game spun")

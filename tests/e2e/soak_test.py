@@ -43,7 +43,7 @@ class SoakTest(unittest.TestCase):
             """Types `keys` and waits until the game has taken all of them."""
             os.write(keyboard, keys)
             e2e.wait_until(lambda: unread(keyboard) == 0 and e2e.waits_for_key_forever(game.pid)
-                           is not False, 60.0, "the game to take its keys")
+                           is not False, 3 * e2e.PATIENCE, "the game to take its keys")
             return e2e.vm_kib(game.pid, "VmRSS")
 
         samples = [play(b"n" + GAME * WARM_UP)]
@@ -58,7 +58,7 @@ class SoakTest(unittest.TestCase):
         print(f"after {GAMES} games: VmRSS {end[0]} KiB, VmHWM {end[1]} KiB")
         print("VmRSS on the way:", " ".join(map(str, samples)))
 
-        _, errors = game.communicate(b"1\rqn", timeout=10)
+        _, errors = game.communicate(b"1\rqn", timeout=e2e.PATIENCE)
         self.assertEqual(game.returncode, 0, errors)
         self.assertLessEqual(end[0], start[0] + RSS_SLACK_KIB)
         self.assertLessEqual(end[1], start[1] + RSS_SLACK_KIB)

@@ -10,6 +10,7 @@
 
 #include "console/number_text.hpp"
 #include "game/random_source.hpp"
+#include "screens/board_layout.hpp"
 #include "store/high_score_store.hpp"
 #include "support/memory_score_file.hpp"
 #include "support/screen_text.hpp"
@@ -19,6 +20,11 @@ namespace tavrin::game {
 namespace {
 
 using testing::RowUtf8;
+
+constexpr console::Position kLevelPlace{screens::board_layout::kLevelEntry.row,
+                                        screens::board_layout::kLevelEntry.col};
+constexpr console::Position kGuessPlace{screens::board_layout::kGuessEntry.row,
+                                        screens::board_layout::kGuessEntry.col};
 
 // The secrets a game started at midnight draws, one per round, at the given ranges.
 std::vector<int> MidnightSecrets(const std::vector<float>& ranges) {
@@ -96,7 +102,7 @@ class BisectingPlayer {
       Settle(screen);
       return "n";
     }
-    if (screen.Cursor() == console::Position{17, 21}) {
+    if (screen.Cursor() == kLevelPlace) {
       Settle(screen);
       level_ = kLevels[round_++ % kLevels.size()];
       low_ = 1;
@@ -154,7 +160,7 @@ TEST_F(WholeGame, LevelPromptWaitsAtItsField) {
   const console::Screen& shown = terminal_.LastFrame();
   EXPECT_EQ(RowUtf8(shown, 17), "       Enter level:");
   EXPECT_EQ(RowUtf8(shown, 18), "       Choose from 1 to 10");
-  EXPECT_EQ(shown.Cursor(), (console::Position{17, 21}));
+  EXPECT_EQ(shown.Cursor(), kLevelPlace);
   EXPECT_TRUE(shown.CursorVisible());
   EXPECT_EQ(RowUtf8(shown, 3),
             "      │Hi-score: 500         │                   │Game #1             │");
@@ -208,7 +214,7 @@ TEST_F(WholeGame, QuitAtTheLevelPromptOnlyBeeps) {
   EXPECT_EQ(program_.State().Range, 100);
   EXPECT_EQ(Row(17), "");
   EXPECT_EQ(Row(18), "");
-  EXPECT_EQ(terminal_.LastFrame().Cursor(), (console::Position{13, 26}));
+  EXPECT_EQ(terminal_.LastFrame().Cursor(), kGuessPlace);
 }
 
 TEST_F(WholeGame, LevelFieldTakesOneToTenOnly) {

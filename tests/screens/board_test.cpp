@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/board_layout.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -102,10 +103,11 @@ TEST_F(Board, FieldsShowFieldText) {
 
 TEST_F(Board, PanelClearsTheGuessFieldOverFourColumns) {
   StartGame(0);
-  console_.MoveCursor(13, 26);
+  using board_layout::kGuessEntry;
+  console_.MoveCursor(kGuessEntry.row, kGuessEntry.col);
   console_.PutText("4567");
   UpdatePanel(console_, state_);
-  EXPECT_EQ(screen_.RowText(13).substr(25, 5), "     ");
+  EXPECT_EQ(screen_.RowText(kGuessEntry.row).substr(kGuessEntry.col - 1, 5), "     ");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/patience.hpp"
+
 namespace tavrin::store {
 namespace {
 
@@ -80,7 +82,7 @@ TEST(FirstItemScanner, EndlessInputIsCutShort) {
     FirstItemScanner scanner;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 1024; ++i) scanner.Feed(chunk);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testing::kPatience);
     EXPECT_FALSE(scanner.NeedsMore());
     EXPECT_EQ(scanner.Value(), 0.0f);
   }

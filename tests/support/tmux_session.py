@@ -12,6 +12,8 @@ import shlex
 import subprocess
 import time
 
+from patience import PATIENCE
+
 _names = itertools.count()
 
 # capture-pane -p gives cells drawn from the DEC Special Graphics set as their
@@ -102,7 +104,7 @@ class TmuxSession:
         height = int(self.display("#{pane_height}"))
         return (rows + [""] * height)[:height]
 
-    def wait_for_screen(self, matches, timeout=5.0, what="the expected screen"):
+    def wait_for_screen(self, matches, timeout=PATIENCE, what="the expected screen"):
         """Polls the capture until `matches(rows)` holds; returns those rows."""
         shown = []
 
@@ -126,7 +128,7 @@ class TmuxSession:
     def pane_pid(self):
         return int(self.display("#{pane_pid}"))
 
-    def exit_status(self, timeout=5.0):
+    def exit_status(self, timeout=PATIENCE):
         """Waits for the command to end; its exit status."""
         wait_until(lambda: self.display("#{pane_dead}") == "1", timeout, "the pane to end")
         return int(self.display("#{pane_dead_status}"))

@@ -18,6 +18,7 @@
 
 #include "console/screen.hpp"
 #include "platform/posix/terminal_probe.hpp"
+#include "support/patience.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -39,10 +40,10 @@ bool Readable(int fd, std::chrono::milliseconds timeout) {
   return poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
 }
 
-// Reads what `fd` has until `wanted` has come, or a second has passed.
+// Reads what `fd` has until `wanted` has come, or the test runs out of patience.
 std::string ReadUntil(int fd, std::string_view wanted) {
   std::string got;
-  const Clock::time_point deadline = Clock::now() + 1s;
+  const Clock::time_point deadline = Clock::now() + testing::kPatience;
   while (got.find(wanted) == std::string::npos && Clock::now() < deadline) {
     if (!Readable(fd, 100ms)) continue;
     char buffer[4096];
@@ -189,7 +190,7 @@ TEST(PosixTerminalStart, GivesUpOnATerminalThatDoesNotAnswer) {
   const auto waited = Clock::now() - before;
   EXPECT_EQ(terminal.StartCursor(), (Position{1, 1}));
   EXPECT_GE(waited, PosixTerminal::kCursorReplyTimeout);
-  EXPECT_LT(waited, PosixTerminal::kCursorReplyTimeout + 2000ms);
+  EXPECT_LT(waited, PosixTerminal::kCursorReplyTimeout + testing::kPatience);
   // A reply that comes too late is no key.
   WriteBytes(pty.master(), "\x1b[5;10Rx.");
   EXPECT_EQ(KeysUpToDot(terminal), "x");
@@ -273,7 +274,7 @@ TEST(PosixTerminalKeyboard, LoneEscapeComesAfterTheEscapeTimeout) {
   EXPECT_EQ(terminal.ReadKey(), "\x1b");
   const auto waited = Clock::now() - before;
   EXPECT_GE(waited, KeyDecoder::kEscapeTimeout - 5ms);
-  EXPECT_LT(waited, KeyDecoder::kEscapeTimeout + 2000ms);
+  EXPECT_LT(waited, KeyDecoder::kEscapeTimeout + testing::kPatience);
 }
 
 TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
@@ -281,7 +282,7 @@ TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
   PosixTerminal terminal = TakeOver(pty);
   EXPECT_EQ(terminal.PollKey(), "");
   WriteBytes(pty.master(), "\x1b[Aq");
-  ASSERT_TRUE(Readable(pty.slave(), 1000ms));
+  ASSERT_TRUE(Readable(pty.slave(), testing::kPatience));
   EXPECT_EQ(terminal.PollKey(), Text("\0\x48", 2));
   EXPECT_EQ(terminal.PollKey(), "q");
   EXPECT_EQ(terminal.PollKey(), "");
@@ -307,7 +308,7 @@ TEST(PosixTerminalKeyboard, AHungUpTerminalEndsTheProcessAsByHangUp) {
     const ProcessEnd end = EndOf([&] { c.run(terminal); });
     EXPECT_EQ(end.exit_status, 0);
     EXPECT_EQ(end.signal, SIGHUP);
-    EXPECT_LT(Clock::now() - before, 1s);
+    EXPECT_LT(Clock::now() - before, testing::kPatience);
   }
 }
 

@@ -17,6 +17,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tests" / "support"))
+from patience import PATIENCE  # noqa: E402
 from tmux_session import TmuxSession, terminal_settings, wait_until  # noqa: E402
 
 DEMO = None  # set from the command line
@@ -91,7 +92,7 @@ class DemoRun:
         path = self.dir / name
         return path.read_text() if path.exists() else None
 
-    def model(self, ready=lambda model: True, timeout=5.0, what="the demo's model"):
+    def model(self, ready=lambda model: True, timeout=PATIENCE, what="the demo's model"):
         def current():
             text = self.file("model")
             model = Model(text) if text else None
@@ -109,7 +110,7 @@ class DemoRun:
                     for i, (e, s) in enumerate(zip(expected, shown)) if e != s]
             raise AssertionError("screen differs from the model:\n" + "\n".join(diff)) from None
 
-    def status(self, timeout=5.0):
+    def status(self, timeout=PATIENCE):
         return int(wait_until(lambda: self.file("status"), timeout, "the demo to end"))
 
     def settings(self, name):
@@ -186,7 +187,7 @@ class TerminalTest(unittest.TestCase):
         model = run.model()
         run.wait_for_model_on_screen(model)
         run.session.kill_server()
-        wait_until(lambda: process_gone(model.pid), 1.0, "the demo to end")
+        wait_until(lambda: process_gone(model.pid), PATIENCE, "the demo to end")
 
     def test_stop_and_continue_give_the_terminal_back_and_repaint(self):
         run = self.run_demo()
@@ -198,13 +199,13 @@ class TerminalTest(unittest.TestCase):
 
         def clear_pane():
             # The clear is written from outside the demo, as another program
-            # would. Once, on a loaded machine, it did not show within 5 s; it
-            # is sent again before the test gives up.
+            # would. Once, on a loaded machine, it did not show in time; it is
+            # sent again before the test gives up.
             for attempt in range(3):
                 with open(tty, "wb", buffering=0) as pane:
                     pane.write(b"\x1b[H\x1b[2J")
                 try:
-                    run.session.wait_for_screen(lambda rows: not any(rows), timeout=2.0,
+                    run.session.wait_for_screen(lambda rows: not any(rows), timeout=PATIENCE / 3,
                                                 what="a cleared pane")
                     return
                 except AssertionError:
@@ -212,7 +213,7 @@ class TerminalTest(unittest.TestCase):
                         raise
 
         os.kill(model.pid, signal.SIGTSTP)
-        wait_until(lambda: process_state(model.pid) == "T", 2.0, "the demo to stop")
+        wait_until(lambda: process_state(model.pid) == "T", PATIENCE, "the demo to stop")
         self.assertEqual(terminal_settings(tty), run.settings("before"))
         self.assertTrue(run.session.cursor()[2], "cursor shown while stopped")
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Checks that the floors of src/ include only what lies below them.
+
+The pure floors (console, state, store, screens, game) include no operating
+system header (any <....h>, where the C++ library has its own <c...> forms) and
+test no platform macro; each includes only its own floor and those below it.
+A platform folder may include every floor, but no other platform's folder.
+Prints each violation and exits 1 when there is any.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+FLOORS = ["console", "state", "store", "screens", "game"]
+PLATFORM_MACRO = re.compile(
+    r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|_MSC_VER|__linux__|__APPLE__|"
+    r"__unix__|__FreeBSD__|__EMSCRIPTEN__|__MINGW32__|__CYGWIN__)\b")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def violations(src):
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp", ".h", ".cc"):
+            continue
+        parts = path.relative_to(src).parts
+        folder = parts[0]
+        for number, line in enumerate(path.read_text().splitlines(), 1):
+            where = f"{path}:{number}"
+            if folder in FLOORS and PLATFORM_MACRO.match(line):
+                yield f"{where}: platform test outside src/platform: {line.strip()}"
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            bracket, name = match.groups()
+            if bracket == "<":
+                if folder in FLOORS and name.endswith(".h"):
+                    yield f"{where}: system header in a pure floor: <{name}>"
+                continue
+            target = name.split("/")[0]
+            if folder in FLOORS:
+                allowed = FLOORS[: FLOORS.index(folder) + 1]
+                if target not in allowed:
+                    yield f"{where}: {folder}/ may not include {name}"
+            elif folder == "platform" and target == "platform":
+                own = parts[1]
+                if name.split("/")[1] != own:
+                    yield f"{where}: platform/{own} may not include {name}"
+
+
+def main():
+    src = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "src"
+    found = list(violations(src))
+    for line in found:
+        print(line)
+    print(f"{len(found)} layout violations in {src}")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
