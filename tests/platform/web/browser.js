@@ -43,7 +43,7 @@ function setUp() {
   if (site.startsWith('missing:')) skip(site.slice('missing:'.length));
   if (!fs.existsSync(path.join(site, 'index.html'))) skip(`no web site built in ${site}`);
   if (!fs.existsSync(CHROMIUM)) skip(`${CHROMIUM} not installed`);
-  const modules = path.join(npm, 'node_modules');
+  const modules = path.resolve(npm, 'node_modules');
   if (!fs.existsSync(path.join(modules, 'puppeteer-core'))) skip(`puppeteer-core not in ${modules}`);
   module.exports.puppeteer = require(path.join(modules, 'puppeteer-core'));
   return { site: path.resolve(site), rest };

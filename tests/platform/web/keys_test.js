@@ -76,7 +76,7 @@ test('a page with a keyboard and a mouse shows no on-screen keys', async () => {
 });
 
 test('keys without a character and Ctrl combinations are passed over; the browser\'s ' +
-  'shortcuts stay with the game', async () => {
+  'shortcuts and the keyboard stay with the game', async () => {
   const page = await web.openGame(browser, server);
   // Every keydown as the page got it, to see afterwards whether it was cancelled.
   await page.evaluate(() => {
@@ -92,6 +92,8 @@ test('keys without a character and Ctrl combinations are passed over; the browse
     for (const key of chord) await page.keyboard.down(key);
     for (const key of [...chord].reverse()) await page.keyboard.up(key);
   }
+  // A click beside the widget leaves the keyboard with it.
+  await page.mouse.click(2, 2);
   await web.keys(page, '3', 'Enter');
   const board = await web.waitFor(page, (b) => b.at(web.GUESS_PROMPT), 'the guess prompt');
   assert.equal(board.level, '3');
