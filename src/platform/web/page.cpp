@@ -2,10 +2,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 // The page's side of each call; "Module.page" is the object site/page.js
-// hands over. Bytes cross as copies: the page keeps what it is given, and the
-// game's memory may move when it grows. The bodies stay plain calls, as
-// clang-format does not know JavaScript.
+// hands over. Bytes cross as copies, as the page keeps what it is given past
+// the call. The bodies stay plain calls, as clang-format does not know
+// JavaScript.
 EM_JS(void, tavrin_page_show, (const char* bytes, int size),
       { Module.page.show(HEAPU8.slice(bytes, bytes + size)); });
 
@@ -24,8 +26,8 @@ EM_JS(int, tavrin_page_clock, (), { return Module.page.clock(); });
 
 EM_ASYNC_JS(int, tavrin_page_read_file, (), { return await Module.page.store.read(); });
 
-EM_JS(void, tavrin_page_take_file, (char* buffer),
-      { HEAPU8.set(Module.page.store.taken(), buffer); });
+EM_JS(void, tavrin_page_take_file, (char* buffer, int offset, int size),
+      { HEAPU8.set(Module.page.store.taken().subarray(offset, offset + size), buffer); });
 
 EM_ASYNC_JS(int, tavrin_page_lock_file, (), { return await Module.page.store.lock() ? 1 : 0; });
 
@@ -71,11 +73,16 @@ game::ClockReading ReadClock() {
   return {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
 }
 
-std::optional<std::string> ReadStoredFile() {
+std::optional<std::size_t> FetchStoredFile() {
   const int size = tavrin_page_read_file();
   if (size < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0) tavrin_page_take_file(bytes.data());
+  return static_cast<std::size_t>(size);
+}
+
+std::string FetchedBytes(std::size_t offset, std::size_t count, std::size_t size) {
+  if (offset >= size) return {};
+  std::string bytes(std::min(count, size - offset), '\0');
+  tavrin_page_take_file(bytes.data(), static_cast<int>(offset), SizeOf(bytes));
   return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,11 @@ game::ClockReading ReadClock();
 // How a step on the stored high-score file went.
 enum class StoreOutcome { kDone = 0, kStorageFull = 1, kFailed = 2 };
 
-// The stored file's bytes as they are now; nothing when there is no file or
-// it cannot be read.
-std::optional<std::string> ReadStoredFile();
+// Fetches the stored file as it is now and gives its size; nothing when there
+// is no file or it cannot be read.
+std::optional<std::size_t> FetchStoredFile();
+// Up to `count` bytes from `offset` of the fetched file of `size` bytes.
+std::string FetchedBytes(std::size_t offset, std::size_t count, std::size_t size);
 // Keeps every other tab from storing the file until UnlockStoredFile. False
 // when that could not be had within a short time.
 bool LockStoredFile();

@@ -1,5 +1,6 @@
 #include "platform/web/web_score_file.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,10 +12,16 @@ namespace tavrin::platform {
 
 namespace {
 
+// Taken in pieces, like a file, so that a huge stored value costs the game's
+// memory no more than the scanner keeps.
+constexpr std::size_t kReadChunk = 4096;
+
 bool ReadStored(store::FirstItemScanner& scanner) {
-  const std::optional<std::string> bytes = page::ReadStoredFile();
-  if (!bytes) return false;
-  if (scanner.NeedsMore()) scanner.Feed(*bytes);
+  const std::optional<std::size_t> size = page::FetchStoredFile();
+  if (!size) return false;
+  for (std::size_t offset = 0; offset < *size && scanner.NeedsMore(); offset += kReadChunk) {
+    scanner.Feed(page::FetchedBytes(offset, kReadChunk, *size));
+  }
   return true;
 }
 

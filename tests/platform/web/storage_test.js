@@ -140,3 +140,13 @@ test('two tabs: the lock keeps the second out until the first lets go, which the
   assert.equal(board.hiScore, '321');
   await Promise.all([first.close(), second.close(), page.close()]);
 });
+
+test('a stored file far longer than a line is read to its first item', async () => {
+  const tab = await storeTab();
+  assert.equal(await tab.evaluate(() => window.store.write(
+    new TextEncoder().encode(`${' '.repeat(1 << 20)}777 \r\n${'x'.repeat(1 << 20)}`))), 0);
+  const page = await web.openGame(browser, server);
+  const board = await new web.Player(page).titleToBoard();
+  assert.equal(board.hiScore, '777');
+  await Promise.all([tab.close(), page.close()]);
+});
