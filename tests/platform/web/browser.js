@@ -226,5 +226,5 @@ async function waitForEnd(page) {
 
 module.exports = {
   FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, MIDNIGHT, PLAY_AGAIN, SCREEN_TIMEOUT_MS,
-  Board, Player, board, keys, launch, openGame, serve, setUp, skip, waitFor, waitForEnd, waitText,
+  Player, board, keys, launch, openGame, serve, setUp, skip, waitFor, waitForEnd, waitText,
 };
