@@ -68,10 +68,27 @@ test('on a touch device a row of on-screen keys plays a whole session', async ()
   await page.close();
 });
 
-test('a page with a keyboard and a mouse shows no on-screen keys', async () => {
+test('a page with a keyboard and a mouse shows no on-screen keys; the widget follows the ' +
+  'window\'s size with its 80 x 25 cells', async () => {
   const page = await web.openGame(browser, server);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   assert.equal(await page.$eval('#touch-keys', (e) => e.hidden), true);
+  const size = () => page.evaluate(() => {
+    const box = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+    const rows = window.tavrin.screen();
+    return { width: box.width, height: box.height, rows: rows.length,
+      columns: [...new Set(rows.map((row) => [...row].length))] };
+  });
+  for (const [width, height] of [[640, 400], [1600, 1000]]) {
+    await page.setViewport({ width, height });
+    await page.waitForFunction((w) => {
+      const box = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      return box.width <= w && box.width > w * 0.6;
+    }, { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 }, width);
+    const shown = await size();
+    assert.ok(shown.height <= height, `${JSON.stringify(shown)} in ${width} x ${height}`);
+    assert.deepEqual([shown.rows, shown.columns], [25, [80]]);
+  }
   await page.close();
 });
 
