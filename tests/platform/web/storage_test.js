@@ -43,6 +43,11 @@ const REFUSALS = {
       throw new DOMException('refused', 'SecurityError');
     };
   },
+  'every write fails': () => {
+    IDBObjectStore.prototype.put = () => {
+      throw new DOMException('refused', 'QuotaExceededError');
+    };
+  },
 };
 
 for (const [refusal, refuse] of Object.entries(REFUSALS)) {
@@ -72,11 +77,13 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
 
 test('a store that fails ends the game with the failure\'s message, and the page offers another',
   async () => {
-    // Full storage: the first visit cannot make the file.
+    // Storage that fills up at the first visit's file.
     const page = await web.openGame(browser, server, `?clock=${web.MIDNIGHT}`, (p) =>
       p.evaluateOnNewDocument(() => {
-        IDBObjectStore.prototype.put = () => {
-          throw new DOMException('full', 'QuotaExceededError');
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function full(value, key) {
+          if (key === 'HISCORE.DAT') throw new DOMException('full', 'QuotaExceededError');
+          return put.call(this, value, key);
         };
       }));
     await web.waitText(page, 'Hit any key to return to system', 'the failure report');

@@ -1,12 +1,15 @@
 'use strict';
 // HISCORE.DAT for the game on this page: one record in the origin's IndexedDB,
-// or, where the browser refuses that storage, a variable that lives as long as
-// the tab. The game reads the record afresh every time, so it sees what other
-// tabs stored; a Web Lock keeps two tabs from storing it at once.
+// or, where the browser refuses that storage (no IndexedDB, an open that fails,
+// writes that fail), a variable that lives as long as the tab. The game reads
+// the record afresh every time, so it sees what other tabs stored; a Web Lock
+// keeps two tabs from storing it at once. Browsers give Web Locks to secure
+// pages only (https, localhost); elsewhere each tab stores without one.
 window.TavrinScoreStore = (() => {
   const DATABASE = 'tavrin';
   const TABLE = 'files';
   const FILE = 'HISCORE.DAT';
+  const PROBE = 'probe';
   const LOCK = 'tavrin HISCORE.DAT';
   // A tab holds the lock only while it stores a few bytes.
   const LOCK_WAIT_MS = 2000;
@@ -28,6 +31,20 @@ window.TavrinScoreStore = (() => {
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => resolve(null);
     });
+  }
+
+  // Some browsers open the database but refuse every write to it.
+  async function takesWrites(database) {
+    try {
+      const transaction = database.transaction(TABLE, 'readwrite');
+      const table = transaction.objectStore(TABLE);
+      table.put(new Uint8Array(), PROBE);
+      table.delete(PROBE);
+      await finished(transaction);
+      return true;
+    } catch {
+      return false;
+    }
   }
 
   function finished(transaction) {
@@ -141,7 +158,7 @@ window.TavrinScoreStore = (() => {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
       const database = typeof indexedDB === 'undefined' ? null : await openDatabase();
-      return database ? new StoredFile(database) : new FileInMemory();
+      return database && await takesWrites(database) ? new StoredFile(database) : new FileInMemory();
     },
   };
 })();
