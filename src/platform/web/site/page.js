@@ -88,7 +88,7 @@
     function fit() {
       const screen = element('terminal').querySelector('.xterm-screen');
       const others = [...document.querySelectorAll('main > :not(#terminal)')]
-        .reduce((height, item) => height + (item.hidden ? 0 : item.offsetHeight + 8), 0);
+        .reduce((height, item) => height + (item.offsetHeight > 0 ? item.offsetHeight + 8 : 0), 0);
       const width = window.innerWidth - 16;
       const height = window.innerHeight - 16 - others;
       for (let step = 0; step < 4 && screen.offsetWidth > 0; ++step) {
