@@ -130,20 +130,28 @@ void PtyChild::Send(std::string_view bytes) {
   }
 }
 
-// Blocked in poll() or ppoll() with no time-out, after a read since the last send.
+// Blocked in select(), pselect6(), poll() or ppoll() with no time-out, after a
+// read since the last send.
 bool PtyChild::WaitsForKey() const {
   std::istringstream call(ReadProcFile(pid_, "syscall"));
   std::string number_text;
-  std::string arguments[3];
-  if (!(call >> number_text >> arguments[0] >> arguments[1] >> arguments[2])) return false;
-  if (number_text == "running") return false;
+  std::string arguments[5];
+  if (!(call >> number_text)) return false;
+  for (std::string& argument : arguments) call >> argument;
+  if (!call || number_text == "running") return false;
   const long number = std::strtol(number_text.c_str(), nullptr, 10);
-  const unsigned long timeout = std::strtoul(arguments[2].c_str(), nullptr, 16);
+  const auto argument = [&](std::size_t index) {
+    return std::strtoul(arguments[index].c_str(), nullptr, 16);
+  };
   bool without_time_out = false;
 #ifdef SYS_poll
-  if (number == SYS_poll) without_time_out = (timeout & 0xffffffffUL) == 0xffffffffUL;
+  if (number == SYS_poll) without_time_out = (argument(2) & 0xffffffffUL) == 0xffffffffUL;
 #endif
-  if (number == SYS_ppoll) without_time_out = timeout == 0;
+#ifdef SYS_select
+  if (number == SYS_select) without_time_out = argument(4) == 0;
+#endif
+  if (number == SYS_ppoll) without_time_out = argument(2) == 0;
+  if (number == SYS_pselect6) without_time_out = argument(4) == 0;
   return without_time_out && ReadCalls() > reads_at_send_;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the manual page and the Debian package: lints the page, builds the
 # release build and its .deb, unpacks the package into a scratch root, checks
-# its files and control fields, and runs the game from there without a
+# its files and control fields, runs lintian on it when lintian is installed
+# (any error fails the check), and runs the game from there without a
 # terminal.
 #
 #   packaging/check_package.sh [BUILD_DIR]
@@ -48,7 +49,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 inst=$scratch/inst
 quiet cmake --install "$build" --prefix "$inst"
-[[ -x $inst/bin/tavrin ]] || fail "cmake --install: no bin/tavrin"
+[[ -x $inst/games/tavrin ]] || fail "cmake --install: no games/tavrin"
+[[ -f $inst/share/doc/tavrin/copyright ]] || fail "cmake --install: no share/doc/tavrin/copyright"
 [[ -f $inst/share/man/man6/tavrin.6.gz || -f $inst/share/man/man6/tavrin.6 ]] ||
   fail "cmake --install: no share/man/man6/tavrin.6"
 
@@ -56,13 +58,23 @@ quiet cmake --install "$build" --prefix "$inst"
 deb=$scratch/deb/tavrin_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "cpack made no $(basename "$deb")"
 
-# Its files: the game and its manual page, nothing else.
+# Its files: the game, its manual page, its copyright, changelog and lintian
+# overrides, nothing else.
 root=$scratch/root
 dpkg -x "$deb" "$root"
 files=$(cd "$root" && find . ! -type d | sort)
-expected=$'./usr/bin/tavrin\n./usr/share/man/man6/tavrin.6.gz'
+expected=$'./usr/games/tavrin
+./usr/share/doc/tavrin/changelog.gz
+./usr/share/doc/tavrin/copyright
+./usr/share/lintian/overrides/tavrin
+./usr/share/man/man6/tavrin.6.gz'
 [[ $files == "$expected" ]] || fail "package files:"$'\n'"$files"$'\n'"expected:"$'\n'"$expected"
-[[ -x $root/usr/bin/tavrin ]] || fail "usr/bin/tavrin is not executable"
+[[ -x $root/usr/games/tavrin ]] || fail "usr/games/tavrin is not executable"
+# The changelog's latest entry is this version, and it is compressed without a time stamp.
+gzip -dc "$root/usr/share/doc/tavrin/changelog.gz" | head -1 | grep -q "^tavrin ($version) " ||
+  fail "the changelog's first entry is not version $version"
+[[ $(od -An -tx1 -j4 -N4 "$root/usr/share/doc/tavrin/changelog.gz" | tr -d ' ') == 00000000 ]] ||
+  fail "changelog.gz carries a time stamp (not compressed with gzip -n)"
 gzip -dc "$root/usr/share/man/man6/tavrin.6.gz" | cmp -s - "$page" ||
   fail "the packaged manual page differs from packaging/tavrin.6"
 # gzip -n: no time stamp in the header, so rebuilds give the same bytes.
@@ -79,8 +91,17 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 depends_on() { tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | grep -qx "$1"; }
 depends_on libc6 || fail "Depends lacks libc6: $depends"
-if readelf -d "$root/usr/bin/tavrin" | grep -q 'NEEDED.*\[libstdc++\.so'; then
+if readelf -d "$root/usr/games/tavrin" | grep -q 'NEEDED.*\[libstdc++\.so'; then
   depends_on libstdc++6 || fail "Depends lacks libstdc++6: $depends"
+fi
+
+# lintian: no error (its overrides say why where a field cannot be real).
+if command -v lintian >/dev/null; then
+  lint=$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1) ||
+    fail "lintian finds errors in $(basename "$deb"):"$'\n'"$lint"
+  [[ -z $lint ]] || echo "$lint" | grep -v '^running with root privileges' >&2 || true
+else
+  echo "check_package: lintian not installed, package not linted" >&2
 fi
 
 # The installed game runs without a terminal: no controlling terminal, keys
@@ -90,7 +111,7 @@ fi
 run=$scratch/run
 mkdir "$run"
 status=0
-(cd "$run" && printf 'n' | HOME=$run setsid -w timeout 10 "$root/usr/bin/tavrin" >/dev/null) || status=$?
+(cd "$run" && printf 'n' | HOME=$run setsid -w timeout 10 "$root/usr/games/tavrin" >/dev/null) || status=$?
 [[ $status -eq 0 ]] || fail "the installed game exited with status $status without a terminal"
 left=$(ls -A "$run")
 [[ -z $left || $left == HISCORE.DAT ]] || fail "the game left in its directory: $left"

@@ -200,14 +200,15 @@ class NumberReader {
   }
 
   // The kept digits with an integer exponent and no point, so the conversion
-  // neither meets the locale's decimal point nor the original long text. strtod
-  // rounds correctly, to a subnormal or to 0 below the smallest double, and is
-  // there in every C library, unlike a floating-point from_chars.
+  // neither meets the locale's decimal point nor the original long text.
+  // strtod rounds correctly and every C++ library has it, which is not yet
+  // so for from_chars of a double.
   double Converted(std::int64_t point) const {
     std::string digits = kept_;
     if (dropped_nonzero_) digits += '1';
     const std::string clean =
         digits + "e" + std::to_string(point - static_cast<std::int64_t>(digits.size()));
+    // Out of range shows in the value itself: infinite above, zero below.
     const double magnitude = std::strtod(clean.c_str(), nullptr);
     if (std::isinf(magnitude)) throw ConsoleError(kOverflow);
     return magnitude;

@@ -19,6 +19,11 @@ void Renderer::Invalidate() {
   attributes_sent_ = false;
 }
 
+void Renderer::Reshape(TerminalShape shape) {
+  shape_ = shape;
+  Invalidate();
+}
+
 void Renderer::Finish(const Screen& screen, std::string& out) {
   Present(screen, out, true);
   if (shown_.g0 != CharacterSet::kAscii) {

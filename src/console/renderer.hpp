@@ -27,6 +27,9 @@ class Renderer {
   // The terminal lost what it showed (a resize, a return from suspension):
   // the next Render repaints every written cell.
   void Invalidate();
+  // The terminal has a new size (never below 25 x 80): what it showed is
+  // lost as by Invalidate, and erasing keeps to the program's cells of it.
+  void Reshape(TerminalShape shape);
   // Appends what hands the terminal back: the cursor shown where the model has it
   // (column 80 when past the end), attributes, character set and scroll region reset.
   void Finish(const Screen& screen, std::string& out);

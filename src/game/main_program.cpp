@@ -101,18 +101,25 @@ void MainProgram::EndGame() {
   console_.PutNumber(state_.Score);
   console_.PutLine("");
   console_.MoveCursor(19, 8);
-  if (state_.Score > state_.HiScore) {
-    console_.PutText("You set a new high score of");
-    console_.PutNumber(state_.Score);
-    console_.PutLine("");
-    state_.HiScore = state_.Score;
-    store_.SaveHighScore(state_);
-  } else {
+  if (!(state_.Score > state_.HiScore) || !SavesNewHighScore()) {
     console_.PutText("Sorry, you missed the high score by");
     console_.PutNumber(state_.HiScore - state_.Score);
     console_.PutLine("points.");
   }
   console_.PutLineAt(21, 8, "Want to play again? <y/N>");
+}
+
+// The score beats the high score this game knew of; whether it is a new high
+// score is told by the file, which other games may have saved into meanwhile.
+// When it is not, HiScore is the one that beat it.
+bool MainProgram::SavesNewHighScore() {
+  state_.HiScore = state_.Score;
+  const auto announce = [this] {
+    console_.PutText("You set a new high score of");
+    console_.PutNumber(state_.Score);
+    console_.PutLine("");
+  };
+  return store_.SaveHighScore(state_, announce) == store::SaveOutcome::kWritten;
 }
 
 bool MainProgram::WantsAnotherGame() {

@@ -27,6 +27,7 @@ class MainProgram {
   bool PlayRound();
   float ReadLevel();
   void EndGame();
+  bool SavesNewHighScore();
   bool WantsAnotherGame();
   void SayFarewell();
 

@@ -24,30 +24,60 @@ std::optional<console::Text> WriteAndRelease(std::unique_ptr<OpenScoreFile> file
   return file->WriteAndClose(ScoreLine(value));
 }
 
+// The value of the file's first item; nothing when the file cannot be read or
+// ends before its first item.
+std::optional<float> ValueRead(FirstItemScanner& scanner, bool read) {
+  if (!read) return std::nullopt;
+  return scanner.Value();
+}
+
+std::optional<float> CurrentValue(OpenScoreFile& file) {
+  FirstItemScanner scanner;
+  const bool read = file.ReadCurrent(scanner);
+  return ValueRead(scanner, read);
+}
+
 }  // namespace
 
 void HighScoreStore::LoadHighScore(state::GameState& state) {
   FirstItemScanner scanner;
-  if (file_.Read(scanner)) {
-    if (const std::optional<float> value = scanner.Value()) {
-      state.HiScore = *value;
-      return;
-    }
+  const bool read = file_.Read(scanner);
+  if (const std::optional<float> value = ValueRead(scanner, read)) {
+    state.HiScore = *value;
+    return;
   }
   Opening opening = file_.OpenForWriting();
   if (!opening.file) StopOnFailure(opening.failure);
+  // Another game starting at the same time may have made the file first, and a
+  // score may already have been saved into it.
+  if (const std::optional<float> value = CurrentValue(*opening.file)) {
+    state.HiScore = *value;
+    return;
+  }
   state.HiScore = 0;
   if (const auto failure = WriteAndRelease(std::move(opening.file), state.HiScore)) {
     StopOnFailure(*failure);
   }
 }
 
-void HighScoreStore::SaveHighScore(const state::GameState& state) {
+SaveOutcome HighScoreStore::SaveHighScore(state::GameState& state,
+                                          const std::function<void()>& announce) {
   Opening opening = file_.OpenForWriting();
-  if (!opening.file) StopOnFailure(opening.failure);
+  if (!opening.file) {
+    announce();
+    StopOnFailure(opening.failure);
+  }
+  // A file that cannot be read holds no score, so any score beats it.
+  const std::optional<float> current = CurrentValue(*opening.file);
+  if (current && !(state.HiScore > *current)) {
+    state.HiScore = *current;
+    return SaveOutcome::kBeaten;
+  }
+  announce();
   if (const auto failure = WriteAndRelease(std::move(opening.file), state.HiScore)) {
     StopOnFailure(*failure);
   }
+  return SaveOutcome::kWritten;
 }
 
 void HighScoreStore::ResetHighScore(state::GameState& state) {

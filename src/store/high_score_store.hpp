@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "console/console.hpp"
 #include "state/game_state.hpp"
 
@@ -7,17 +9,33 @@ namespace tavrin::store {
 
 class ScoreFile;
 
+// What became of a high score offered to the file at the end of a game.
+enum class SaveOutcome {
+  // It beat the value the file held and is the file's now.
+  kWritten,
+  // The file held as much or more, saved meanwhile by another game; HiScore is
+  // that value now.
+  kBeaten,
+};
+
 // Keeps HiScore between runs in HISCORE.DAT. Each operation opens the file,
 // does its work and closes it again before it returns, on every path.
 class HighScoreStore {
  public:
   HighScoreStore(ScoreFile& file, console::Console& console) : file_(file), console_(console) {}
 
-  // Sets HiScore from the file, making the file anew when it cannot be read.
+  // Sets HiScore from the file, making the file anew when it cannot be read
+  // (unless another game made it meanwhile: then its value stands).
   void LoadHighScore(state::GameState& state);
-  // Writes HiScore; a failure ends the process through StopOnFailure.
-  void SaveHighScore(const state::GameState& state);
-  // Sets HiScore to 0 and writes it; failures pass unnoticed.
+  // Offers HiScore, a game's score that beat it, to the file. While the file is
+  // held, its value is read again, and HiScore goes in only when it beats that
+  // value too. `announce` runs just before the write and before the report of
+  // any failure, so that the report stands below what it showed; it does not
+  // run when the file held as much or more. A failure ends the process through
+  // StopOnFailure.
+  SaveOutcome SaveHighScore(state::GameState& state, const std::function<void()>& announce);
+  // Sets HiScore to 0 and writes it, the file held like a save holds it;
+  // failures pass unnoticed.
   void ResetHighScore(state::GameState& state);
   // Reports `message` and ends the process in order.
   [[noreturn]] void StopOnFailure(const console::Text& message);

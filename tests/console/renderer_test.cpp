@@ -177,6 +177,34 @@ TEST_P(RendererShapes, InvalidateLeavesUnwrittenCellsAlone) {
   EXPECT_TRUE(rig.ShowsModel());
 }
 
+// Started on an 80 x 25 terminal that then grew: the repaint after the new
+// shape is told erases nothing beyond the program's cells.
+TEST(Renderer, AfterReshapingToALargerTerminalErasesOnlyTheProgramsCells) {
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8);
+    Rig rig(TerminalShape{30, 100, utf8});
+    rig.renderer = Renderer(TerminalShape{25, 80, utf8});
+    rig.screen.ClearScreen();
+    PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 24, kTopRight));
+    rig.Render();
+
+    // What the larger terminal shows beyond the program's cells.
+    for (int row = 1; row <= 30; ++row) {
+      for (int col = 1; col <= 100; ++col) {
+        if (row > Screen::kRows || col > Screen::kCols)
+          rig.terminal.SetCell(row, col, testing::Original(row, col));
+      }
+    }
+    rig.renderer.Reshape(TerminalShape{30, 100, utf8});
+    EXPECT_NE(rig.Render(), "") << "a new shape repaints";
+    EXPECT_TRUE(rig.ShowsModel());
+    rig.screen.ClearScreen();
+    PutAt(rig.screen, 3, 8, "after the clear");
+    rig.Render();
+    EXPECT_TRUE(rig.ShowsModel());
+  }
+}
+
 TEST_P(RendererShapes, FinishShowsTheCursorInColumn80AndResetsTheTerminal) {
   Rig rig(GetParam());
   PutAt(rig.screen, 2, 7, BoxLine(kTopLeft, 74, kTopRight));

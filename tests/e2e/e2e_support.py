@@ -158,14 +158,15 @@ def vm_kib(pid, field):
 # System calls that wait for a key without a time limit, by architecture:
 # (number, index of the time-out argument, the argument's value for "forever").
 _ENDLESS_WAITS = {
-    "x86_64": [(7, 2, {0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF}), (271, 2, {0}), (0, None, None)],
-    "aarch64": [(73, 2, {0}), (63, None, None)],
+    "x86_64": [(7, 2, {0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF}), (271, 2, {0}), (23, 4, {0}),
+               (270, 4, {0}), (0, None, None)],
+    "aarch64": [(73, 2, {0}), (72, 4, {0}), (63, None, None)],
 }
 
 
 def waits_for_key_forever(pid):
-    """True when the process is blocked in poll/ppoll without a time-out, or in
-    read; None when the architecture is not known here."""
+    """True when the process is blocked in select/pselect6 or poll/ppoll
+    without a time-out, or in read; None when the architecture is not known here."""
     waits = _ENDLESS_WAITS.get(platform.machine())
     if waits is None:
         return None
@@ -185,7 +186,7 @@ def waits_for_key_forever(pid):
 # --- the game in a pane ----------------------------------------------------------
 
 class GameRun:
-    """tavrin in a private tmux pane of 80 x 25, in a fresh working directory.
+    """tavrin in a private tmux pane (80 x 25 unless told), in a fresh working directory.
 
     A shell around it records `stty -g` before and after it and its exit status
     in a control directory beside the working one, then keeps the pane open as
@@ -198,7 +199,7 @@ class GameRun:
     """
 
     def __init__(self, *, locale="C.UTF-8", hiscore=None, prepare=None, prefix="",
-                 play_mode=0o755, hold=False):
+                 play_mode=0o755, hold=False, width=80, height=25):
         self.root = Path(tempfile.mkdtemp(prefix="tavrin-e2e-"))
         self.root.chmod(0o755)  # other users may have to reach the working directory
         self.ctl = self.root / "ctl"
@@ -222,7 +223,8 @@ class GameRun:
                   f"{command}; echo $? > {ctl}/status.new; "
                   f"stty -g > {ctl}/after; mv {ctl}/status.new {ctl}/status; exec sleep 600")
         try:
-            self.session = TmuxSession(script, env={"LANG": locale, "LC_ALL": locale})
+            self.session = TmuxSession(script, width=width, height=height,
+                                       env={"LANG": locale, "LC_ALL": locale})
         except BaseException:
             shutil.rmtree(self.root, ignore_errors=True)
             raise

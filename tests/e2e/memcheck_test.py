@@ -14,8 +14,9 @@ from pathlib import Path
 import e2e_support as e2e
 from e2e_support import GameRun, Player, score_line
 
+SUPPRESSIONS = Path(__file__).resolve().parent / "memcheck.supp"
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full", "--show-leak-kinds=all",
-            "--errors-for-leak-kinds=definite,indirect", "-q"]
+            "--errors-for-leak-kinds=definite,indirect", f"--suppressions={SUPPRESSIONS}", "-q"]
 
 
 class MemcheckTest(unittest.TestCase):

@@ -12,6 +12,7 @@ import re
 import signal
 import subprocess
 import time
+from pathlib import Path
 
 import e2e_support as e2e
 from e2e_support import FILE_NAME, WHOLE_LINE, GameTest, Player, score_line
@@ -90,6 +91,31 @@ class SaveInterruptedTest(GameTest):
                 arrived = log.index(f"--- {number.name} ")
                 renamed = log.find("rename")
                 self.assertTrue(renamed == -1 or arrived < renamed, log)
+
+
+def signal_mask(pid, field):
+    """The signals of a /proc/<pid>/status mask such as SigIgn or SigCgt."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            bits = int(line.split()[1], 16)
+            return {number for number in signal.Signals if bits >> (number - 1) & 1}
+    raise KeyError(field)
+
+
+class IgnoredSignalTest(GameTest):
+    def test_signals_ignored_at_start_stay_ignored(self):
+        # As nohup and a shell's background jobs start a program.
+        run = self.start(prefix="sh -c 'trap \"\" INT HUP; exec \"$@\"' sh")
+        at_title(run)
+        pid = run.pid()
+        self.assertLessEqual({signal.SIGINT, signal.SIGHUP}, signal_mask(pid, "SigIgn"))
+        self.assertLessEqual({signal.SIGTERM, signal.SIGQUIT}, signal_mask(pid, "SigCgt"))
+        os.kill(pid, signal.SIGINT)
+        os.kill(pid, signal.SIGHUP)
+        run.keys("y")
+        run.wait_text("Hit any key to begin", "the instructions, the game still going")
+        os.kill(pid, signal.SIGTERM)
+        self.assertEndedNormally(run, status=128 + signal.SIGTERM)
 
 
 class LostTerminalTest(GameTest):

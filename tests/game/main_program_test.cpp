@@ -277,6 +277,32 @@ TEST_F(WholeGame, NextGameShowsTheNewHighScoreOnAFreshBoard) {
   EXPECT_EQ(RowUtf8(shown, 19), "");
 }
 
+// Another player's game saved 200 while this one, which began from 0, made 110:
+// this one is told by how much it missed, and the next board shows 200.
+TEST_F(WholeGame, ScoreBeatenMeanwhileByAnotherGameIsNoNewOne) {
+  file_.SetContent(" 0 \r\n");
+  file_.WriteBeforeNextOpening(" 200 \r\n");
+  const int secret = MidnightSecrets({500})[0];
+  Play("10\r" + Number(secret) + "1\rq");
+  EXPECT_TRUE(ended_by_keyboard_);
+  EXPECT_EQ(file_.Content(), " 200 \r\n");
+  EXPECT_EQ(file_.Writes(), 0);
+  EXPECT_EQ(program_.State().HiScore, 200);
+  const console::Screen& shown = terminal_.LastFrame();
+  EXPECT_EQ(RowUtf8(shown, 17), "       Final score:  110");
+  EXPECT_EQ(RowUtf8(shown, 19), "       Sorry, you missed the high score by 90 points.");
+  EXPECT_EQ(RowUtf8(shown, 21), "       Want to play again? <y/N>");
+}
+
+TEST_F(WholeGame, NextGameShowsTheHighScoreThatBeatThisOne) {
+  file_.SetContent(" 0 \r\n");
+  file_.WriteBeforeNextOpening(" 200 \r\n");
+  const int secret = MidnightSecrets({500})[0];
+  Play("10\r" + Number(secret) + "1\rqy");
+  EXPECT_EQ(RowUtf8(terminal_.LastFrame(), 3),
+            "      │Hi-score: 200         │                   │Game #1             │");
+}
+
 TEST_F(WholeGame, FailedResetLeavesTheHighScoreOnTheFirstBoard) {
   file_.FailOpenForWriting("Path/File access error");
   terminal_.Type("ry");

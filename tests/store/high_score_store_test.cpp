@@ -11,6 +11,7 @@
 #include "console/screen.hpp"
 #include "console/terminal_port.hpp"
 #include "store/failure_texts.hpp"
+#include "store/score_line.hpp"
 #include "support/memory_score_file.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_terminal.hpp"
@@ -42,7 +43,7 @@ class Store : public ::testing::Test {
     return Stopped([this] { store_.LoadHighScore(state_); });
   }
   std::optional<std::string> Save() {
-    return Stopped([this] { store_.SaveHighScore(state_); });
+    return Stopped([this] { store_.SaveHighScore(state_, [] {}); });
   }
   std::optional<std::string> Reset() {
     return Stopped([this] { store_.ResetHighScore(state_); });
@@ -136,6 +137,76 @@ TEST_F(Store, SaveAndResetWriteOneLine) {
   EXPECT_EQ(file_.OpenNow(), 0);
 }
 
+struct OfferCase {
+  std::optional<std::string> content;  // what the file holds when the save begins
+  float offered;
+  SaveOutcome outcome;
+  float hi_score_after;
+};
+
+// Another game may have saved between this game's start and its end: only a
+// score that beats what the file holds now goes in.
+TEST_F(Store, SaveWritesOnlyAScoreThatBeatsTheFileAsItIsNow) {
+  const OfferCase cases[] = {
+      {" 500 \r\n", 600, SaveOutcome::kWritten, 600}, {" 700 \r\n", 600, SaveOutcome::kBeaten, 700},
+      {" 600 \r\n", 600, SaveOutcome::kBeaten, 600},  {"-5", 0, SaveOutcome::kWritten, 0},
+      {"abc", 5, SaveOutcome::kWritten, 5},           {"abc", 0, SaveOutcome::kBeaten, 0},
+      {"   ", 5, SaveOutcome::kWritten, 5},           {std::nullopt, 5, SaveOutcome::kWritten, 5},
+  };
+  for (const OfferCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.content));
+    if (c.content) {
+      file_.SetContent(*c.content);
+    } else {
+      file_.Remove();
+    }
+    state_.HiScore = c.offered;
+    int announced = 0;
+    std::optional<SaveOutcome> outcome;
+    EXPECT_EQ(Stopped([&] { outcome = store_.SaveHighScore(state_, [&] { ++announced; }); }),
+              std::nullopt);
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(state_.HiScore, c.hi_score_after);
+    const bool written = c.outcome == SaveOutcome::kWritten;
+    EXPECT_EQ(announced, written ? 1 : 0);
+    EXPECT_EQ(file_.Content(), written ? ScoreLine(c.offered) : c.content.value_or(""));
+    EXPECT_EQ(file_.OpenNow(), 0);
+  }
+}
+
+// What the game shows about its score stands above the report of a failed save.
+TEST_F(Store, SaveAnnouncesBeforeItReportsAFailure) {
+  for (const bool opening_fails : {true, false}) {
+    SCOPED_TRACE(opening_fails ? "opening" : "writing");
+    testing::MemoryScoreFile file(" 500 \r\n");
+    if (opening_fails) {
+      file.FailOpenForWriting(kPermissionDenied);
+    } else {
+      file.FailWriting(kDiskFull);
+    }
+    console::Screen screen;
+    console::Console console(screen, terminal_);
+    HighScoreStore store(file, console);
+    state_.HiScore = 600;
+    EXPECT_THROW(store.SaveHighScore(state_, [&] { console.PutLine("announced"); }),
+                 console::ProcessEnd);
+    EXPECT_EQ(testing::RowUtf8(screen, 1), "announced");
+    EXPECT_EQ(testing::RowUtf8(screen, 3), opening_fails ? kPermissionDenied : kDiskFull);
+    EXPECT_EQ(file.OpenNow(), 0);
+  }
+}
+
+// Two games started at once on a missing file: the one that comes second to
+// making it keeps what the first has saved by then.
+TEST_F(Store, LoadKeepsAFileMadeMeanwhile) {
+  file_.WriteBeforeNextOpening(" 300 \r\n");
+  EXPECT_EQ(Load(), std::nullopt);
+  EXPECT_EQ(state_.HiScore, 300);
+  EXPECT_EQ(file_.Content(), " 300 \r\n");
+  EXPECT_EQ(file_.Writes(), 0);
+  EXPECT_EQ(file_.OpenNow(), 0);
+}
+
 enum class Operation { kLoad, kSave, kReset };
 enum class FailingStep { kOpening, kWriting };
 
@@ -144,7 +215,7 @@ struct FailureCase {
   Operation operation;
   FailingStep step;
   std::optional<std::string> stop;
-  float hi_score_after;  // HiScore is 500 before
+  float hi_score_after;  // HiScore is 500 before, 600 before a save
 
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -161,7 +232,8 @@ TEST_P(StoreFailure, EndsAsTheOperationRequires) {
   } else {
     file_.FailWriting(kDiskFull);
   }
-  state_.HiScore = 500;
+  // A save offers a score that beats the file's.
+  state_.HiScore = c.operation == Operation::kSave ? 600 : 500;
   const std::optional<std::string> stop = c.operation == Operation::kLoad   ? Load()
                                           : c.operation == Operation::kSave ? Save()
                                                                             : Reset();
@@ -181,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     500},
         FailureCase{"LoadCannotWrite", Operation::kLoad, FailingStep::kWriting, kDiskFull, 0},
         FailureCase{"SaveCannotOpen", Operation::kSave, FailingStep::kOpening, kPermissionDenied,
-                    500},
-        FailureCase{"SaveCannotWrite", Operation::kSave, FailingStep::kWriting, kDiskFull, 500},
+                    600},
+        FailureCase{"SaveCannotWrite", Operation::kSave, FailingStep::kWriting, kDiskFull, 600},
         FailureCase{"ResetCannotOpen", Operation::kReset, FailingStep::kOpening, std::nullopt, 500},
         FailureCase{"ResetCannotWrite", Operation::kReset, FailingStep::kWriting, std::nullopt, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -30,6 +30,9 @@ class MemoryScoreFile : public store::ScoreFile {
   void FailReading() { read_fails_ = true; }
   void FailOpenForWriting(console::Text message) { open_failure_ = std::move(message); }
   void FailWriting(console::Text message) { write_failure_ = std::move(message); }
+  // Another game makes the file hold `content` just before the next opening
+  // for writing gets it.
+  void WriteBeforeNextOpening(std::string content) { written_meanwhile_ = std::move(content); }
 
   // Lines stored.
   int Writes() const { return writes_; }
@@ -46,6 +49,7 @@ class MemoryScoreFile : public store::ScoreFile {
 
   store::Opening OpenForWriting() override {
     if (open_failure_) return {nullptr, *open_failure_};
+    if (written_meanwhile_) content_ = std::exchange(written_meanwhile_, std::nullopt);
     ++opens_;
     if (!content_) content_.emplace();
     return {std::make_unique<Handle>(*this), {}};
@@ -83,6 +87,7 @@ class MemoryScoreFile : public store::ScoreFile {
   bool read_fails_ = false;
   std::optional<console::Text> open_failure_;
   std::optional<console::Text> write_failure_;
+  std::optional<std::string> written_meanwhile_;
   int writes_ = 0;
   int opens_ = 0;
   int open_now_ = 0;

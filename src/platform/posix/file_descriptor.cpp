@@ -50,6 +50,14 @@ int FileDescriptor::WriteAt(std::string_view bytes, off_t offset) const {
 
 int FileDescriptor::Sync() const {
   int result = -1;
+#ifdef F_FULLFSYNC
+  // macOS: fsync hands the data to the drive, whose cache may still lose it;
+  // only this reaches the medium. File systems without it fall back to fsync.
+  do {
+    result = ::fcntl(descriptor_, F_FULLFSYNC);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) return 0;
+#endif
   do {
     result = ::fsync(descriptor_);
   } while (result < 0 && errno == EINTR);

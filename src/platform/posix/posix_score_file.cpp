@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "platform/posix/failure_message.hpp"
 #include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/file_lock.hpp"
 #include "platform/posix/replacement_file.hpp"
 #include "store/failure_texts.hpp"
 
@@ -33,40 +35,75 @@ constexpr mode_t kNewFileMode = 0666;  // less the umask
 
 constexpr std::size_t kReadChunk = 4096;
 
+// How long a game waits for another one's save. A save holds the file for a
+// few milliseconds, so even a crowd of games ending at once gets through well
+// within it; only a holder that is stuck makes a game wait this long.
+constexpr std::chrono::seconds kLockBound{3};
+
 bool CannotSync(int error) {
   return error == EINVAL || error == EROFS || error == ENOTSUP;
 }
 
-// The file as opened for writing; how the line is stored depends on what the
-// name turned out to be.
+// Feeds the open file from where it stands to `scanner` until the scanner needs
+// no more or the file ends.
+bool ReadThrough(const FileDescriptor& file, store::FirstItemScanner& scanner) {
+  std::array<char, kReadChunk> chunk{};
+  while (scanner.NeedsMore()) {
+    const ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    scanner.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+  }
+  return true;
+}
+
+// True while the file's name still leads to the file open as `status`; a
+// game's save replaces the file by a new one under the same name.
+bool StillNamed(const struct stat& status) {
+  struct stat named {};
+  return ::stat(PosixScoreFile::kName, &named) == 0 && named.st_dev == status.st_dev &&
+         named.st_ino == status.st_ino;
+}
+
+// The file as opened for writing, and held against other games' openings
+// until this one is released; how the line is stored depends on what the name
+// turned out to be.
 class PosixOpenScoreFile : public store::OpenScoreFile {
  public:
-  PosixOpenScoreFile(FileDescriptor file, bool is_device,
-                     std::optional<ReplacementFile> replacement)
-      : file_(std::move(file)), is_device_(is_device), replacement_(std::move(replacement)) {}
+  PosixOpenScoreFile(FileDescriptor file, const struct stat& status, bool held)
+      : file_(std::move(file)), status_(status), held_(held) {}
 
+  // Other games write only while they hold the file, and the name was checked
+  // to lead to the held file once it was held, so a fresh opening reads what
+  // this one would overwrite.
   bool ReadCurrent(store::FirstItemScanner& scanner) override {
-    return PosixScoreFile().Read(scanner);
+    FileDescriptor reading = FileDescriptor::Open(PosixScoreFile::kName, kReadFlags);
+    if (!reading.IsOpen()) return false;
+    return ReadThrough(reading, scanner) && reading.Close() == 0;
   }
 
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
-    if (replacement_) return Replace(line);
-    return is_device_ ? WriteToDevice(line) : WriteInPlace(line);
-  }
-
- private:
-  std::optional<console::Text> Replace(const console::Text& line) {
-    std::optional<console::Text> failure = replacement_->Commit(line);
-    replacement_.reset();
+    if (!S_ISREG(status_.st_mode)) return WriteToDevice(line);
+    std::optional<ReplacementFile> replacement = ReplacementFile::Beside(
+        PosixScoreFile::kName, status_,
+        held_ ? ReplacementFile::TwinName::kFixed : ReplacementFile::TwinName::kUnique);
+    if (!replacement) return WriteInPlace(line);
+    std::optional<console::Text> failure = replacement->Commit(line);
+    // A twin left over goes while the file is still held: the next holder
+    // makes its own under the same name.
+    replacement.reset();
     // Nothing was written through the original descriptor, so its close has
     // nothing left to report.
     file_.Close();
     return failure;
   }
 
+ private:
   // When no twin can be made beside the file, the line is written over the old
   // contents before they are cut to its length: at every moment the file begins
   // with a whole line, which ends its first item, whatever old bytes follow.
+  // Games that start meanwhile wait for the file before they read it.
   std::optional<console::Text> WriteInPlace(const console::Text& line) {
     int error = file_.WriteAt(line, 0);
     if (error == 0 && ::ftruncate(file_.Get(), static_cast<off_t>(line.size())) != 0) {
@@ -96,8 +133,9 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   }
 
   FileDescriptor file_;
-  bool is_device_;
-  std::optional<ReplacementFile> replacement_;
+  struct stat status_;
+  // False on a file system that offers no locks.
+  bool held_;
 };
 
 }  // namespace
@@ -105,30 +143,51 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
 bool PosixScoreFile::Read(store::FirstItemScanner& scanner) {
   FileDescriptor file = FileDescriptor::Open(kName, kReadFlags);
   if (!file.IsOpen()) return false;
-  std::array<char, kReadChunk> chunk{};
-  while (scanner.NeedsMore()) {
-    const ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    scanner.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+  // A save that could not make a twin writes over the very bytes read here;
+  // waiting for it shows its whole line. A holder that is stuck is read past.
+  struct stat status {};
+  if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    (void)LockBefore(file.Get(), LockKind::kShared, std::chrono::steady_clock::now() + kLockBound);
   }
-  return file.Close() == 0;
+  return ReadThrough(file, scanner) && file.Close() == 0;
 }
 
 store::Opening PosixScoreFile::OpenForWriting() {
-  FileDescriptor file = FileDescriptor::Open(kName, kWriteFlags, kNewFileMode);
-  if (!file.IsOpen()) return {nullptr, FailureMessage(errno, FileStep::kOpening)};
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) {
-    const int error = errno;
-    return {nullptr, FailureMessage(error, FileStep::kOpening)};
+  const auto deadline = std::chrono::steady_clock::now() + kLockBound;
+  for (;;) {
+    FileDescriptor file = FileDescriptor::Open(kName, kWriteFlags, kNewFileMode);
+    if (!file.IsOpen()) return {nullptr, FailureMessage(errno, FileStep::kOpening)};
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+      const int error = errno;
+      return {nullptr, FailureMessage(error, FileStep::kOpening)};
+    }
+    // A device or a FIFO is written as a stream, where no reader can see half
+    // of a file.
+    if (!S_ISREG(status.st_mode)) {
+      return {std::make_unique<PosixOpenScoreFile>(std::move(file), status, false), {}};
+    }
+    const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
+    if (error != 0 && !LocksUnsupported(error)) {
+      // Held by another game for longer than any save takes: "Permission denied".
+      return {nullptr, FailureMessage(error, FileStep::kOpening)};
+    }
+    if (error == 0) {
+      // The save that held the file while this game waited may have put a new
+      // file in its place; that one is the file to hold.
+      if (::fstat(file.Get(), &status) != 0) {
+        const int stat_error = errno;
+        return {nullptr, FailureMessage(stat_error, FileStep::kOpening)};
+      }
+      if (!StillNamed(status)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          return {nullptr, FailureMessage(EWOULDBLOCK, FileStep::kOpening)};
+        }
+        continue;
+      }
+    }
+    return {std::make_unique<PosixOpenScoreFile>(std::move(file), status, error == 0), {}};
   }
-  const bool is_device = !S_ISREG(status.st_mode);
-  std::optional<ReplacementFile> replacement =
-      is_device ? std::optional<ReplacementFile>() : ReplacementFile::Beside(kName, status);
-  return {std::make_unique<PosixOpenScoreFile>(std::move(file), is_device, std::move(replacement)),
-          {}};
 }
 
 }  // namespace tavrin::platform

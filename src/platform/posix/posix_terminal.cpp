@@ -1,14 +1,14 @@
 #include "platform/posix/posix_terminal.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <span>
+#include <utility>
 
-#include "platform/posix/descriptor_io.hpp"
+#include "platform/posix/ready_wait.hpp"
 #include "platform/posix/terminal_probe.hpp"
 
 namespace tavrin::platform {
@@ -17,38 +17,48 @@ namespace {
 constexpr const char* kAskCursor = "\x1b[6n";
 constexpr int kTerminators[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
+// The notice goes on the alternate screen, which keeps what the terminal
+// showed; it is drawn in plain ASCII with the cursor hidden.
+constexpr std::string_view kEnterNoticeScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveNoticeScreen = "\x1b[?1049l";
+constexpr std::string_view kPlainHidden = "\x1b(B\x1b[0m\x1b[?25l";
+constexpr std::string_view kPlainShown = "\x1b(B\x1b[0m\x1b[?25h";
+
 bool IsTerminal(int fd) {
   return isatty(fd) == 1;
 }
 
-console::TerminalShape ShapeOf(int screen_fd, bool utf8) {
-  console::TerminalShape shape{console::Screen::kRows, console::Screen::kCols, utf8};
-  if (!IsTerminal(screen_fd)) return shape;
-  if (const std::optional<WindowSize> size = QueryWindowSize(screen_fd)) {
-    shape.rows = std::max(size->rows, console::Screen::kRows);
-    shape.cols = std::max(size->cols, console::Screen::kCols);
-  }
-  return shape;
+console::TerminalSize SizeOf(int screen_fd) {
+  if (!IsTerminal(screen_fd)) return {};
+  return QueryWindowSize(screen_fd).value_or(console::TerminalSize{});
 }
 
-// A poll() time-out that does not wake before `deadline`.
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+// A pseudo-terminal nobody has sized reports 0 x 0: that one is taken to fit.
+bool Reported(console::TerminalSize size) {
+  return size.rows > 0 && size.cols > 0;
+}
+
+// A terminal that reports no size, or a smaller one that cannot show the
+// notice, is drawn on as if it were 80 x 25.
+console::TerminalShape ShapeOf(console::TerminalSize size, bool utf8) {
+  return {std::max(size.rows, console::Screen::kRows), std::max(size.cols, console::Screen::kCols),
+          utf8};
+}
+
+std::string CursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+std::chrono::milliseconds Until(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
+bool HasTerminator(const SignalPipe::Signals& signals) {
+  return std::any_of(std::begin(kTerminators), std::end(kTerminators),
+                     [&](int signal) { return signals.test(static_cast<std::size_t>(signal)); });
 }
 
 }  // namespace
-
-std::optional<std::string> PosixTerminal::SizeProblem(int keyboard_fd, int screen_fd) {
-  if (!IsTerminal(keyboard_fd) || !IsTerminal(screen_fd)) return std::nullopt;
-  const std::optional<WindowSize> size = QueryWindowSize(screen_fd);
-  if (!size || (size->rows >= console::Screen::kRows && size->cols >= console::Screen::kCols))
-    return std::nullopt;
-  return "This program needs a terminal of at least " + std::to_string(console::Screen::kCols) +
-         " columns and " + std::to_string(console::Screen::kRows) + " rows; this one has " +
-         std::to_string(size->cols) + " columns and " + std::to_string(size->rows) + " rows.";
-}
 
 PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
     : keyboard_fd_(keyboard_fd),
@@ -56,32 +66,54 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
       keyboard_is_terminal_(IsTerminal(keyboard_fd)),
       screen_is_terminal_(IsTerminal(screen_fd)),
       utf8_(LocaleUsesUtf8()),
-      renderer_(ShapeOf(screen_fd, utf8_)),
+      size_(SizeOf(screen_fd)),
+      renderer_(ShapeOf(size_, utf8_)),
       decoder_(utf8_),
-      raw_keyboard_(keyboard_fd) {
+      raw_keyboard_(keyboard_fd),
+      output_(screen_fd) {
   raw_keyboard_.Enter();
+  // On a terminal too small, the first wait shows the notice, and AwaitRoom
+  // asks once the terminal is large enough.
+  size_due_ = IsInteractive() && Reported(size_) && console::SizeNotice(size_).has_value();
   // The answer comes back on the keyboard, so asking makes sense only when
   // both sides are the terminal.
-  start_cursor_ = IsInteractive() ? AskCursor() : console::Position{1, 1};
+  if (IsInteractive() && !size_due_) start_cursor_ = AskCursor();
 }
 
 PosixTerminal::~PosixTerminal() {
-  if (shown_) HandBack(*shown_);
-  Release();
+  if (shown_ || too_small_) HandBack(shown_.value_or(console::Screen{}));
+}
+
+bool PosixTerminal::AwaitRoom() {
+  if (!size_due_ && !too_small_) return true;
+  for (;;) {
+    Attend();
+    if (!too_small_) break;
+    while (const std::optional<console::Key> key = NextKey()) {
+      if (console::LeavesSizeNotice(*key)) return false;
+    }
+    AwaitInput();
+  }
+  // Keys typed at the notice were meant for it, not for the program.
+  keys_.clear();
+  start_cursor_ = AskCursor();
+  return true;
 }
 
 console::Position PosixTerminal::AskCursor() {
-  if (WriteAll(screen_fd_, kAskCursor) != 0) return {1, 1};
+  // A signal while the question waits for room is left for the first wait.
+  if (output_.Write(kAskCursor, signals_.WakeFd()).outcome != ScreenOutput::Outcome::kWritten) {
+    return {1, 1};
+  }
   decoder_.ExpectCursorReport();
   const Clock::time_point deadline = Clock::now() + kCursorReplyTimeout;
   std::optional<console::Position> report;
   // Signals are left in their pipe for the first wait of the program; here
-  // they only cut a poll() short.
+  // they only cut a wait short.
   while (!(report = decoder_.TakeCursorReport()) && Clock::now() < deadline) {
-    pollfd keyboard{keyboard_fd_, POLLIN, 0};
-    const int ready = poll(&keyboard, 1, MillisecondsUntil(deadline));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && ReadChunk() == ReadOutcome::kEnded) break;
+    Watch keyboard[] = {{keyboard_fd_, false}};
+    if (!AwaitReady(keyboard, Until(deadline))) break;
+    if (keyboard[0].ready && ReadChunk() == ReadOutcome::kEnded) break;
   }
   decoder_.StopExpectingCursorReport();
   if (!report) return {1, 1};
@@ -91,31 +123,38 @@ console::Position PosixTerminal::AskCursor() {
 
 void PosixTerminal::Present(const console::Screen& screen) {
   Attend();
+  shown_ = screen;
+  // The notice stays until the terminal is large enough for the screen again.
+  if (too_small_) return;
   std::string bytes;
   renderer_.Render(screen, bytes);
-  shown_ = screen;
   stale_ = false;
   Send(bytes);
 }
 
 console::Text PosixTerminal::ReadKey() {
-  for (;;) {
-    AttendWhileWaiting();
-    if (const std::optional<console::Key> key = NextKey())
-      return console::Text(1, static_cast<char>(key->code));
-    AwaitInput();
-  }
+  return TakeKey(console::KeyReading::kRead);
 }
 
 console::Text PosixTerminal::PollKey() {
   // Redirected input always has a next byte, or ends.
-  if (!keyboard_is_terminal_) return ReadKey();
-  AttendWhileWaiting();
+  if (!keyboard_is_terminal_) return TakeKey(console::KeyReading::kPoll);
+  // No repaint here: that would wait on a slow terminal. The next wait does it.
+  Attend();
   ReadWaiting();
+  if (too_small_) return {};
   const std::optional<console::Key> key = NextKey();
-  if (!key) return {};
-  if (key->code != 0) return console::Text(1, static_cast<char>(key->code));
-  return console::Text{'\0', static_cast<char>(key->scan)};
+  return key ? console::KeyText(*key, console::KeyReading::kPoll) : console::Text{};
+}
+
+console::Text PosixTerminal::TakeKey(console::KeyReading reading) {
+  for (;;) {
+    AttendWhileWaiting();
+    if (!too_small_) {
+      if (const std::optional<console::Key> key = NextKey()) return console::KeyText(*key, reading);
+    }
+    AwaitInput();
+  }
 }
 
 void PosixTerminal::Pause(std::chrono::milliseconds duration) {
@@ -123,31 +162,42 @@ void PosixTerminal::Pause(std::chrono::milliseconds duration) {
   for (;;) {
     AttendWhileWaiting();
     if (Clock::now() >= deadline) return;
-    // With no events asked for, the keyboard still reports a hang-up.
-    pollfd watched[] = {{signals_.WakeFd(), POLLIN, 0},
-                        {keyboard_is_terminal_ ? keyboard_fd_ : -1, 0, 0}};
-    const int ready = poll(watched, std::size(watched), MillisecondsUntil(deadline));
-    if (ready > 0 && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOfInput();
+    // Keys typed meanwhile are taken into the queue; a hung-up terminal reads
+    // as the end of its input.
+    Watch watches[] = {{signals_.WakeFd(), false},
+                       {keyboard_is_terminal_ ? keyboard_fd_ : -1, false}};
+    if (AwaitReady(watches, Until(deadline)) && watches[1].ready &&
+        ReadChunk() == ReadOutcome::kEnded) {
+      EndOfInput();
+    }
   }
 }
 
 void PosixTerminal::HandBack(const console::Screen& screen) {
   if (handed_back_) return;
-  std::string bytes;
-  renderer_.Finish(screen, bytes);
-  // Nobody is left to tell of a failure.
-  WriteAll(screen_fd_, bytes);
-  Release();
-}
-
-void PosixTerminal::Release() {
   handed_back_ = true;
+  // Nobody is left to tell of a failure, and nothing may wait long.
+  output_.WriteBestEffort(HandBackBytes(screen), kHandBackPatience);
   raw_keyboard_.Restore();
   signals_.RestoreDispositions();
 }
 
+std::string PosixTerminal::HandBackBytes(const console::Screen& screen) {
+  std::string bytes;
+  if (too_small_) {
+    // Back to what the terminal showed before the notice, as it was.
+    bytes += kLeaveNoticeScreen;
+    bytes += kPlainShown;
+    too_small_ = false;
+    renderer_.Invalidate();
+  } else {
+    renderer_.Finish(screen, bytes);
+  }
+  return bytes;
+}
+
 void PosixTerminal::Attend() {
-  SignalPipe::Signals arrived = signals_.Take();
+  SignalPipe::Signals arrived = std::exchange(pending_, {}) | signals_.Take();
   for (;;) {
     for (const int signal : kTerminators) {
       if (arrived.test(static_cast<std::size_t>(signal))) throw console::ProcessEnd{0, signal};
@@ -158,49 +208,94 @@ void PosixTerminal::Attend() {
     arrived |= signals_.Take();
   }
   if (arrived.test(SIGCONT)) raw_keyboard_.Enter();
-  if (arrived.test(SIGCONT) || arrived.test(SIGWINCH)) {
-    renderer_.Invalidate();
-    stale_ = true;
-  }
+  const bool size_due = std::exchange(size_due_, false);
+  if (size_due || arrived.test(SIGCONT) || arrived.test(SIGWINCH)) CheckSize();
 }
 
 void PosixTerminal::AttendWhileWaiting() {
   Attend();
-  if (!stale_ || !shown_) return;
+  if (!stale_ || !shown_ || too_small_) return;
   std::string bytes;
   renderer_.Render(*shown_, bytes);
   stale_ = false;
   Send(bytes);
 }
 
+// The size is read again after a resize or a stop: the screen is drawn on the
+// new size, or gives way to the notice while the terminal is too small.
+void PosixTerminal::CheckSize() {
+  stale_ = true;
+  if (!screen_is_terminal_) {
+    renderer_.Invalidate();
+    return;
+  }
+  if (const std::optional<console::TerminalSize> found = QueryWindowSize(screen_fd_))
+    size_ = *found;
+  if (IsInteractive() && Reported(size_)) {
+    if (const auto notice = console::SizeNotice(size_)) {
+      ShowNotice(*notice);
+      return;
+    }
+  }
+  if (too_small_) {
+    Send(std::string(kLeaveNoticeScreen));
+    too_small_ = false;
+  }
+  renderer_.Reshape(ShapeOf(size_, utf8_));
+}
+
+void PosixTerminal::ShowNotice(const std::vector<std::string>& rows) {
+  std::string bytes(too_small_ ? "" : kEnterNoticeScreen);
+  too_small_ = true;
+  renderer_.Invalidate();
+  bytes += kPlainHidden;
+  // Erased within the program's 80 columns only, should the terminal have no
+  // alternate screen.
+  for (int row = 1; row <= std::min(size_.rows, console::Screen::kRows); ++row) {
+    bytes += CursorTo(row, 1) + "\x1b[" + std::to_string(console::Screen::kCols) + "X";
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bytes += CursorTo(static_cast<int>(i) + 1, 1) + rows[i];
+  }
+  Send(bytes);
+}
+
 // Ctrl+Z cannot stop the program, as it arrives as a key; a stop sent from
 // outside still gets the terminal back in a usable state first.
 void PosixTerminal::Suspend() {
-  if (shown_) {
-    std::string bytes;
-    renderer_.Finish(*shown_, bytes);
-    Send(bytes);
+  if (shown_ || too_small_) {
+    output_.WriteBestEffort(HandBackBytes(shown_.value_or(console::Screen{})), kHandBackPatience);
   }
   raw_keyboard_.Restore();
   raise(SIGSTOP);
   // Continued: whoever had the terminal meanwhile may have changed both its
-  // settings and what it shows.
+  // settings and what it shows, and its size.
   raw_keyboard_.Enter();
   renderer_.Invalidate();
+  if (IsInteractive()) CheckSize();
   stale_ = true;
 }
 
 void PosixTerminal::Send(const std::string& bytes) {
-  if (bytes.empty()) return;
-  switch (WriteAll(screen_fd_, bytes)) {
-    case 0:
-      return;
-    case EPIPE:
-      throw console::ProcessEnd{0, SIGPIPE};
-    case EIO:
-      throw console::ProcessEnd{0, SIGHUP};
-    default:
-      throw console::ProcessEnd{1, 0};
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ScreenOutput::Result result = output_.Write(rest, signals_.WakeFd());
+    rest.remove_prefix(result.written);
+    switch (result.outcome) {
+      case ScreenOutput::Outcome::kWritten:
+        return;
+      case ScreenOutput::Outcome::kInterrupted: {
+        // A signal that ends the program ends it even while the terminal
+        // takes no bytes; any other waits for the next Attend.
+        pending_ |= signals_.Take();
+        if (HasTerminator(pending_)) Attend();
+        break;
+      }
+      case ScreenOutput::Outcome::kFailed:
+        if (result.error == EPIPE) throw console::ProcessEnd{0, SIGPIPE};
+        if (result.error == EIO) throw console::ProcessEnd{0, SIGHUP};
+        throw console::ProcessEnd{1, 0};
+    }
   }
 }
 
@@ -212,19 +307,20 @@ std::optional<console::Key> PosixTerminal::NextKey() {
 }
 
 void PosixTerminal::AwaitInput() {
-  const int timeout = decoder_.Pending()
-                          ? MillisecondsUntil(last_byte_at_ + console::KeyDecoder::kEscapeTimeout)
-                          : -1;
-  pollfd watched[] = {{keyboard_fd_, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
-  const int ready = poll(watched, std::size(watched), timeout);
-  if (ready < 0 && errno != EINTR && errno != EAGAIN) EndOfInput();
-  if (ready > 0 && watched[0].revents != 0 && ReadChunk() == ReadOutcome::kEnded) EndOfInput();
+  std::optional<std::chrono::milliseconds> timeout;
+  if (decoder_.Pending()) timeout = Until(last_byte_at_ + console::KeyDecoder::kEscapeTimeout);
+  Watch watches[] = {{keyboard_fd_, false}, {signals_.WakeFd(), false}};
+  if (!AwaitReady(watches, timeout)) EndOfInput();
+  if (watches[0].ready && ReadChunk() == ReadOutcome::kEnded) EndOfInput();
   ExpireEscapeIfDue();
 }
 
 void PosixTerminal::ReadWaiting() {
-  pollfd keyboard{keyboard_fd_, POLLIN, 0};
-  if (poll(&keyboard, 1, 0) > 0 && ReadChunk() == ReadOutcome::kEnded) EndOfInput();
+  Watch keyboard[] = {{keyboard_fd_, false}};
+  if (AwaitReady(keyboard, std::chrono::milliseconds(0)) && keyboard[0].ready &&
+      ReadChunk() == ReadOutcome::kEnded) {
+    EndOfInput();
+  }
   ExpireEscapeIfDue();
 }
 

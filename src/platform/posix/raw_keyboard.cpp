@@ -1,21 +1,36 @@
 #include "platform/posix/raw_keyboard.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <system_error>
 
 namespace tavrin::platform {
 namespace {
 
-void Apply(int fd, const termios& settings) {
-  // TCSADRAIN: output already written is shown under the settings it was
-  // written for, and typed-ahead input is kept.
-  while (tcsetattr(fd, TCSADRAIN, &settings) != 0 && errno == EINTR) {
-  }
+// TCSANOW: a terminal that has stopped reading would keep a drain-waiting
+// change (TCSADRAIN) from ever taking effect. Raw mode leaves the output
+// settings alone, so bytes still queued come out the same either way, and
+// typed-ahead input is kept.
+int Apply(int fd, const termios& settings) {
+  int result;
+  do {
+    result = tcsetattr(fd, TCSANOW, &settings);
+  } while (result != 0 && errno == EINTR);
+  return result;
 }
 
 }  // namespace
 
 RawKeyboard::RawKeyboard(int fd) : fd_(fd) {
   recorded_ = tcgetattr(fd_, &original_) == 0;
+  if (!recorded_ && isatty(fd_) == 1) {
+    throw std::system_error(errno, std::generic_category(), "tcgetattr");
+  }
+}
+
+RawKeyboard::~RawKeyboard() {
+  Restore();
 }
 
 void RawKeyboard::Enter() {
@@ -28,8 +43,10 @@ void RawKeyboard::Enter() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  Apply(fd_, raw);
+  // Counted as raw even when refused, so that whatever part the terminal
+  // took is put back too.
   raw_ = true;
+  if (Apply(fd_, raw) != 0) throw std::system_error(errno, std::generic_category(), "tcsetattr");
 }
 
 void RawKeyboard::Restore() {

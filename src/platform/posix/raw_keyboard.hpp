@@ -6,16 +6,21 @@ namespace tavrin::platform {
 
 // The keyboard's terminal settings: the ones found at start, and the raw mode
 // in which every key press arrives at once, unechoed and uninterpreted.
+// Whatever way its owner is left, the settings found are put back.
 class RawKeyboard {
  public:
-  // Records the settings of `fd`; when it is no terminal, nothing is ever changed.
+  // Records the settings of `fd`; when it is no terminal, nothing is ever
+  // changed. Throws std::system_error when a terminal's settings cannot be read.
   explicit RawKeyboard(int fd);
+  ~RawKeyboard();
+  RawKeyboard(const RawKeyboard&) = delete;
+  RawKeyboard& operator=(const RawKeyboard&) = delete;
 
   // Switches to raw mode, derived from the recorded settings. Input typed
-  // before stays queued.
+  // before stays queued. Throws std::system_error when the terminal refuses.
   void Enter();
-  // Puts back exactly the recorded settings. Does nothing unless raw mode is
-  // on, so it may be called any number of times.
+  // Puts back exactly the recorded settings, at once. Does nothing unless raw
+  // mode is on, so it may be called any number of times.
   void Restore();
 
  private:

@@ -38,15 +38,29 @@ std::optional<std::string> PathOfFile(const char* name, const struct stat& targe
   return path;
 }
 
+// Makes the twin's file under `new_path`, which gets its unique ending here
+// when one is asked for.
+FileDescriptor MakeTwin(std::string& new_path, ReplacementFile::TwinName twin_name) {
+  if (twin_name == ReplacementFile::TwinName::kUnique) {
+    new_path += ".XXXXXX";
+    return FileDescriptor(::mkostemp(new_path.data(), O_CLOEXEC));
+  }
+  // Never through a link or into an existing file: whatever stands under the
+  // name is a remnant, and the twin is made anew.
+  ::unlink(new_path.c_str());
+  return FileDescriptor::Open(
+      new_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+}
+
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Beside(const char* name,
-                                                       const struct stat& target) {
+std::optional<ReplacementFile> ReplacementFile::Beside(const char* name, const struct stat& target,
+                                                       TwinName twin_name) {
   if (target.st_nlink != 1) return std::nullopt;
   std::optional<std::string> path = PathOfFile(name, target);
   if (!path) return std::nullopt;
-  std::string new_path = *path + ".XXXXXX";
-  FileDescriptor new_version(::mkstemp(new_path.data()));
+  std::string new_path = *path + kSuffix;
+  FileDescriptor new_version = MakeTwin(new_path, twin_name);
   if (!new_version.IsOpen()) return std::nullopt;
   std::string directory = DirectoryOf(*path);
   ReplacementFile replacement(std::move(*path), std::move(directory), std::move(new_path),
@@ -68,9 +82,7 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::TakeOverOwnerAndMode(const struct stat& target) const {
   const int descriptor = new_version_.Get();
   struct stat made {};
-  if (::fcntl(descriptor, F_SETFD, FD_CLOEXEC) != 0 || ::fstat(descriptor, &made) != 0) {
-    return false;
-  }
+  if (::fstat(descriptor, &made) != 0) return false;
   // The owner first: changing it may clear the set-ID bits again.
   if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
       ::fchown(descriptor, target.st_uid, target.st_gid) != 0) {

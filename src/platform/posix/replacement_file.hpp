@@ -16,12 +16,22 @@ namespace tavrin::platform {
 // the process is killed halfway.
 class ReplacementFile {
  public:
+  static constexpr const char* kSuffix = ".new";
+
+  // kFixed: the file's own name with kSuffix, so that a game killed halfway
+  // leaves at most that one twin behind, which the next save removes before it
+  // makes its own; only for the holder of the file's lock. kUnique: that name
+  // with a unique ending, where other games may be making theirs at the same
+  // time (a file system without locks).
+  enum class TwinName { kFixed, kUnique };
+
   // Prepares the new version of the file reached by `name` and open as
   // `target`: same directory (that of the file itself when `name` is a symbolic
   // link, so the link stays a link), same owner and permissions. Nothing when
   // such a twin cannot be made: the directory is not writable, the owner
   // cannot be kept, or other hard links would be split off from the file.
-  static std::optional<ReplacementFile> Beside(const char* name, const struct stat& target);
+  static std::optional<ReplacementFile> Beside(const char* name, const struct stat& target,
+                                               TwinName twin_name);
 
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) = delete;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <system_error>
 
 namespace tavrin::platform {
 namespace {
@@ -21,16 +22,47 @@ void NoteSignal(int signal) {
   errno = saved_errno;
 }
 
+[[noreturn]] void Fail(const char* call) {
+  throw std::system_error(errno, std::generic_category(), call);
+}
+
 void MakeNonBlockingCloseOnExec(int fd) {
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  const int status = fcntl(fd, F_GETFL);
+  const int descriptor = fcntl(fd, F_GETFD);
+  if (status < 0 || descriptor < 0 || fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0 ||
+      fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) != 0) {
+    Fail("fcntl");
+  }
+}
+
+bool Ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// A resize or a return from a stop ends nothing: noting them is safe even
+// where they were ignored.
+bool KeptIgnored(int signal) {
+  return signal != SIGCONT && signal != SIGWINCH;
 }
 
 }  // namespace
 
 SignalPipe::SignalPipe() {
+  try {
+    Install();
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+SignalPipe::~SignalPipe() {
+  Release();
+}
+
+void SignalPipe::Install() {
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe(fds) != 0) Fail("pipe");
   read_fd_ = fds[0];
   write_fd_ = fds[1];
   MakeNonBlockingCloseOnExec(read_fd_);
@@ -41,24 +73,28 @@ SignalPipe::SignalPipe() {
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
   // Restarting keeps a signal from failing blocking calls elsewhere in the
-  // program (file writes of the store); the waits here use poll(), which is
-  // never restarted and so still wakes.
+  // program (file writes of the store); the waits here use select(), which
+  // is never restarted and so still wakes.
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-    sigaction(kWatched[i], &action, &previous_[i]);
+    if (sigaction(kWatched[i], nullptr, &previous_[i]) != 0) Fail("sigaction");
+    if (Ignored(previous_[i]) && KeptIgnored(kWatched[i])) continue;
+    if (sigaction(kWatched[i], &action, nullptr) != 0) Fail("sigaction");
+    installed_[i] = true;
   }
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(kIgnored, &ignore, &previous_ignored_);
-  installed_ = true;
+  if (sigaction(kIgnored, &ignore, &previous_ignored_) != 0) Fail("sigaction");
+  ignoring_ = true;
 }
 
-SignalPipe::~SignalPipe() {
+void SignalPipe::Release() {
   RestoreDispositions();
   g_write_fd = -1;
   if (read_fd_ >= 0) close(read_fd_);
   if (write_fd_ >= 0) close(write_fd_);
+  read_fd_ = write_fd_ = -1;
 }
 
 SignalPipe::Signals SignalPipe::Take() {
@@ -75,12 +111,12 @@ SignalPipe::Signals SignalPipe::Take() {
 }
 
 void SignalPipe::RestoreDispositions() {
-  if (!installed_) return;
-  installed_ = false;
   for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-    sigaction(kWatched[i], &previous_[i], nullptr);
+    if (installed_[i]) sigaction(kWatched[i], &previous_[i], nullptr);
+    installed_[i] = false;
   }
-  sigaction(kIgnored, &previous_ignored_, nullptr);
+  if (ignoring_) sigaction(kIgnored, &previous_ignored_, nullptr);
+  ignoring_ = false;
 }
 
 }  // namespace tavrin::platform

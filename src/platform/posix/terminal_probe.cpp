@@ -9,12 +9,12 @@
 
 namespace tavrin::platform {
 
-std::optional<WindowSize> QueryWindowSize(int fd) {
+std::optional<console::TerminalSize> QueryWindowSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return std::nullopt;
   }
-  return WindowSize{size.ws_row, size.ws_col};
+  return console::TerminalSize{size.ws_row, size.ws_col};
 }
 
 bool LocaleUsesUtf8() {

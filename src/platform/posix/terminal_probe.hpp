@@ -2,16 +2,13 @@
 
 #include <optional>
 
-namespace tavrin::platform {
+#include "console/size_notice.hpp"
 
-struct WindowSize {
-  int rows = 0;
-  int cols = 0;
-};
+namespace tavrin::platform {
 
 // The size of the terminal on `fd`, when it reports one (a pseudo-terminal
 // nobody has sized reports 0 x 0, which counts as no report).
-std::optional<WindowSize> QueryWindowSize(int fd);
+std::optional<console::TerminalSize> QueryWindowSize(int fd);
 
 // True when the user's locale (LC_ALL, LC_CTYPE, LANG) encodes characters in
 // UTF-8. The program's own locale is left as it was.

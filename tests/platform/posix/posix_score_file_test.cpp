@@ -2,14 +2,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/number_text.hpp"
@@ -81,15 +89,19 @@ std::string Outcome(Operation operation, float hi_score) {
   state.HiScore = hi_score;
   const int descriptors = OpenDescriptors();
   std::string stop;
+  std::string beaten;
   try {
     if (operation == Operation::kLoad) store.LoadHighScore(state);
-    if (operation == Operation::kSave) store.SaveHighScore(state);
+    if (operation == Operation::kSave &&
+        store.SaveHighScore(state, [] {}) == SaveOutcome::kBeaten) {
+      beaten = " beaten";
+    }
     if (operation == Operation::kReset) store.ResetHighScore(state);
   } catch (const console::ProcessEnd&) {
     stop = " stopped: " + testing::RowUtf8(screen, 2);
   }
   const std::string leaked = OpenDescriptors() == descriptors ? "" : " [descriptor left open]";
-  return console::FieldText(state.HiScore) + stop + leaked;
+  return console::FieldText(state.HiScore) + beaten + stop + leaked;
 }
 
 // Load, reset from 500, save of 600, each in the state the others left.
@@ -111,8 +123,9 @@ TEST(PosixScoreFile, WritesTheLineByteForByte) {
                                                  {1234, " 1234 \r\n"},
                                                  {-5, "-5 \r\n"}};
   TempDirectory directory;
-  WriteFile(directory.File(), " 9999999 and some more text \r\n");
   for (const auto& [value, line] : cases) {
+    // Every one of them beats the file, and the line replaces all of it.
+    WriteFile(directory.File(), "-9999999 and some more text \r\n");
     const float saved = value;
     EXPECT_EQ(ChildProcess(directory.Path(), [saved] { return Outcome(Operation::kSave, saved); })
                   .Result(),
@@ -225,7 +238,7 @@ TEST(PosixScoreFile, SaveKeepsLinksAndPermissions) {
 // the longer old contents are cut off behind it.
 TEST(PosixScoreFile, SaveInAClosedDirectoryWritesInPlace) {
   TempDirectory directory;
-  WriteFile(directory.File(), " 9999999 and some more text \r\n");
+  WriteFile(directory.File(), " 99 and some more text \r\n");
   fs::permissions(directory.File(), fs::perms::all);
   fs::permissions(directory.Path(), fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
@@ -236,6 +249,176 @@ TEST(PosixScoreFile, SaveInAClosedDirectoryWritesInPlace) {
                 .Result(),
             "1234");
   EXPECT_EQ(ReadFile(directory.File()), " 1234 \r\n");
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Holds HISCORE.DAT the way a save does, in a process of its own, for
+// `seconds` (or until it is killed).
+ChildProcess HolderOfTheFile(const TempDirectory& directory, unsigned seconds) {
+  return ChildProcess(directory.Path(), [seconds] {
+    const int descriptor = ::open(kName, O_WRONLY);
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0) return std::string("no lock");
+    ChildProcess::ReportProgress();
+    ::sleep(seconds);
+    return std::string("let go");
+  });
+}
+
+double ChildrenCpuSeconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A game that holds the file and never lets go costs the others a wait of a
+// few seconds, asleep: the save fails as for a file held by another process,
+// and a game starting reads the file all the same.
+TEST(PosixScoreFile, HolderThatNeverLetsGoCostsABoundedWait) {
+  TempDirectory directory;
+  WriteFile(directory.File(), " 100 \r\n");
+  ChildProcess holder = HolderOfTheFile(directory, ChildProcess::kTimeLimitSeconds);
+  holder.AwaitProgress();
+  const double cpu_before = ChildrenCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      ChildProcess(
+          directory.Path(),
+          [] { return Outcome(Operation::kSave, 600) + " | " + Outcome(Operation::kLoad, 7); })
+          .Result(),
+      "600 stopped: Permission denied | 100");
+  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited.count(), 5.0);
+  EXPECT_LT(waited.count(), 15.0);
+  EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 0.5) << "the wait spun";
+  holder.Kill();
+  holder.Result();
+  EXPECT_EQ(ReadFile(directory.File()), " 100 \r\n");
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+            "600");
+}
+
+TEST(PosixScoreFile, SaveWaitsForAHolderThatLetsGo) {
+  TempDirectory directory;
+  WriteFile(directory.File(), " 100 \r\n");
+  ChildProcess holder = HolderOfTheFile(directory, 1);
+  holder.AwaitProgress();
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+            "600");
+  EXPECT_EQ(holder.Result(), "let go");
+  EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+}
+
+// Between this game's start and its save, another game saved more: that score
+// stays, and is this game's high score from then on.
+TEST(PosixScoreFile, SaveKeepsAHigherScoreSavedMeanwhile) {
+  TempDirectory directory;
+  WriteFile(directory.File(), " 100 \r\n");
+  EXPECT_EQ(ChildProcess(directory.Path(),
+                         [&directory] {
+                           const std::string start = Outcome(Operation::kLoad, 7);
+                           const std::string other = ChildProcess(directory.Path(), [] {
+                                                       return Outcome(Operation::kSave, 900);
+                                                     }).Result();
+                           return start + " | " + other + " | " + Outcome(Operation::kSave, 600);
+                         })
+                .Result(),
+            "100 | 900 | 900 beaten");
+  EXPECT_EQ(ReadFile(directory.File()), " 900 \r\n");
+}
+
+// What a game killed halfway left beside the file is not read, and the next
+// save clears it away: also a link planted under its name, which is not
+// followed.
+TEST(PosixScoreFile, SaveClearsAStaleTwinAway) {
+  TempDirectory directory;
+  const fs::path twin = directory.Path() / (std::string(kName) + ".new");
+  const fs::path victim = directory.Path() / "victim";
+  WriteFile(victim, "keep me");
+  for (const bool as_link : {false, true}) {
+    SCOPED_TRACE(as_link ? "link" : "file");
+    WriteFile(directory.File(), " 100 \r\n");
+    if (as_link) {
+      fs::create_symlink(victim, twin);
+    } else {
+      WriteFile(twin, " 9999 \r\n");
+    }
+    EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kLoad, 7); }).Result(),
+              "100");
+    EXPECT_EQ(
+        ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+        "600");
+    EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+    EXPECT_EQ(Entries(directory.Path()), (std::vector<std::string>{kName, "victim"}));
+    EXPECT_EQ(ReadFile(victim), "keep me");
+  }
+}
+
+// Games ending together, each saving its own score, while games starting read
+// the file: the highest score is kept, every reader sees a whole line, and
+// nothing is left beside the file. Also where the line is written in place.
+TEST(PosixScoreFile, SavesAtOnceKeepTheHighestAndReadersSeeWholeLines) {
+  for (const bool closed_directory : {false, true}) {
+    SCOPED_TRACE(closed_directory ? "written in place" : "replaced");
+    TempDirectory directory;
+    WriteFile(directory.File(), " 0 \r\n");
+    const Privilege privilege = closed_directory ? Privilege::kUnprivileged : Privilege::kOwn;
+    if (closed_directory) {
+      fs::permissions(directory.File(), fs::perms::all);
+      fs::permissions(directory.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+    }
+    constexpr int kSavers = 16;
+    std::vector<std::unique_ptr<ChildProcess>> readers;
+    for (int i = 0; i < 2; ++i) {
+      readers.push_back(std::make_unique<ChildProcess>(
+          directory.Path(),
+          [] {
+            std::string seen;
+            for (int read = 0; read < 300; ++read) seen += Outcome(Operation::kLoad, -1) + " ";
+            return seen;
+          },
+          privilege));
+    }
+    std::vector<std::unique_ptr<ChildProcess>> savers;
+    for (int i = 1; i <= kSavers; ++i) {
+      // Scores in a mixed order: 7, 14, ... taken modulo a prime.
+      const float score = static_cast<float>((i * 7) % 17 * 10);
+      savers.push_back(std::make_unique<ChildProcess>(
+          directory.Path(), [score] { return Outcome(Operation::kSave, score); }, privilege));
+    }
+    std::set<std::string> values = {"0"};
+    int written = 0;
+    for (int i = 1; i <= kSavers; ++i) {
+      const std::string result = savers[static_cast<std::size_t>(i - 1)]->Result();
+      const std::string score = std::to_string((i * 7) % 17 * 10);
+      values.insert(score);
+      if (result == score) {
+        ++written;
+      } else {
+        EXPECT_TRUE(result.ends_with(" beaten")) << result;
+        EXPECT_GE(std::stoi(result), std::stoi(score)) << result;
+      }
+    }
+    EXPECT_GE(written, 1);
+    for (const auto& reader : readers) {
+      std::istringstream seen(reader->Result());
+      for (std::string value; seen >> value;) {
+        ASSERT_TRUE(values.count(value)) << "a reader saw " << value;
+      }
+    }
+    EXPECT_EQ(ReadFile(directory.File()), " 160 \r\n");
+    EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{kName});
+  }
 }
 
 // However the saving process dies, the file holds one whole line.
@@ -263,8 +446,16 @@ TEST(PosixScoreFile, KilledSaveLeavesTheOldOrTheNewLine) {
         << "round " << round << ": " << ::testing::PrintToString(after);
     if (after != before) ++changes;
     before = after;
+    const std::vector<std::string> left = Entries(directory.Path());
+    ASSERT_TRUE(left == std::vector<std::string>{kName} ||
+                left == (std::vector<std::string>{kName, std::string(kName) + ".new"}))
+        << "round " << round << ": " << ::testing::PrintToString(left);
   }
   EXPECT_GT(changes, 0);
+  // The one save it may have left halfway is cleared away by the next.
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 1200); }).Result(),
+            "1200");
+  EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{kName});
 }
 
 }  // namespace

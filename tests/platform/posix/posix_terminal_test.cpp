@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "console/screen.hpp"
 #include "platform/posix/terminal_probe.hpp"
@@ -32,6 +33,12 @@ constexpr std::string_view kAskCursor = "\x1b[6n";
 
 void WriteBytes(int fd, std::string_view bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Waits up to `timeout` for `fd` to take bytes.
+bool Writable(int fd, std::chrono::milliseconds timeout) {
+  pollfd ready{fd, POLLOUT, 0};
+  return poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
 }
 
 // Waits up to `timeout` for `fd` to become readable.
@@ -75,6 +82,26 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int master() const { return master_; }
+  // Fills the terminal's output until it takes no more, as when its reader
+  // has stopped reading. The kernel moves bytes on between its buffers a
+  // little later, so it is filled again until it stays full.
+  void Stall() const {
+    const int writer = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    do {
+      for (std::size_t piece = filler.size(); piece > 0; piece /= 2) {
+        while (write(writer, filler.data(), piece) > 0) {
+        }
+      }
+    } while (Writable(writer, 200ms));
+    close(writer);
+  }
+  void Resize(unsigned short rows, unsigned short cols) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = cols;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
   int slave() const { return slave_; }
   // The user's side goes away, as when a terminal window is closed.
   void CloseMaster() {
@@ -196,34 +223,60 @@ TEST(PosixTerminalStart, GivesUpOnATerminalThatDoesNotAnswer) {
   EXPECT_EQ(KeysUpToDot(terminal), "x");
 }
 
-TEST(PosixTerminalStart, RefusesOnlyATerminalSmallerThanTheScreen) {
-  struct Case {
-    unsigned short rows, cols;
-    std::optional<std::string> problem;
-  };
-  const Case cases[] = {
-      {25, 80, std::nullopt},
-      {30, 100, std::nullopt},
-      {0, 0, std::nullopt},  // no size reported: assume it fits
-      {20, 70,
-       "This program needs a terminal of at least 80 columns and 25 rows; this one has 70 "
-       "columns and 20 rows."},
-      {24, 80,
-       "This program needs a terminal of at least 80 columns and 25 rows; this one has 80 "
-       "columns and 24 rows."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-    PseudoTerminal pty(c.rows, c.cols);
-    const termios before = SettingsOf(pty.slave());
-    EXPECT_EQ(PosixTerminal::SizeProblem(pty.slave(), pty.slave()), c.problem);
-    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), before));
-    EXPECT_FALSE(Readable(pty.master(), 0ms)) << "nothing is sent";
+TEST(PosixTerminalStart, GoesOnAtOnceOnATerminalThatHoldsTheScreen) {
+  const TerminalSize sizes[] = {
+      {25, 80}, {30, 100}, {0, 0}};  // 0 x 0: none reported, assume it fits
+  for (const TerminalSize size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    PseudoTerminal pty(static_cast<unsigned short>(size.rows),
+                       static_cast<unsigned short>(size.cols));
+    PosixTerminal terminal = TakeOver(pty);
+    EXPECT_TRUE(terminal.AwaitRoom());
   }
+  // Redirected, either side: nothing to wait for.
   Pipe redirected;
   PseudoTerminal small(20, 70);
-  EXPECT_EQ(PosixTerminal::SizeProblem(redirected.read_end, small.slave()), std::nullopt);
-  EXPECT_EQ(PosixTerminal::SizeProblem(small.slave(), redirected.write_end), std::nullopt);
+  EXPECT_TRUE(PosixTerminal(redirected.read_end, small.slave()).AwaitRoom());
+  EXPECT_TRUE(PosixTerminal(small.slave(), redirected.write_end).AwaitRoom());
+}
+
+TEST(PosixTerminalStart, OnATerminalTooSmallShowsTheNoticeUntilItIsLeft) {
+  for (const char* key : {"q", "Q", "\x1b", "\x03"}) {
+    SCOPED_TRACE(::testing::PrintToString(key));
+    PseudoTerminal pty(20, 70);
+    const termios before = SettingsOf(pty.slave());
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      WriteBytes(pty.master(), std::string("n") + key);
+      EXPECT_FALSE(terminal.AwaitRoom());
+      EXPECT_EQ(terminal.Size(), (TerminalSize{20, 70}));
+      terminal.HandBack(Screen{});
+    }
+    const std::string shown = ReadUntil(pty.master(), "\x1b[?1049l");
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos) << "on the alternate screen";
+    EXPECT_NE(shown.find("this one is 70 x 20."), std::string::npos);
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "back to the screen as it was";
+    EXPECT_EQ(shown.find(kAskCursor), std::string::npos);
+    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), before));
+  }
+}
+
+TEST(PosixTerminalStart, OnATerminalTooSmallStartsOnceItHasGrown) {
+  PseudoTerminal pty(24, 80);
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  std::thread user([&] {
+    ReadUntil(pty.master(), "this one is 80 x 24.");
+    WriteBytes(pty.master(), "x");  // typed at the notice: not a key of the program
+    pty.Resize(25, 80);
+    kill(getpid(), SIGWINCH);
+    if (ReadUntil(pty.master(), kAskCursor).find(kAskCursor) != std::string::npos) {
+      WriteBytes(pty.master(), "\x1b[7;3R.");
+    }
+  });
+  EXPECT_TRUE(terminal.AwaitRoom());
+  user.join();
+  EXPECT_EQ(terminal.StartCursor(), (Position{7, 3}));
+  EXPECT_EQ(terminal.ReadKey(), ".");
 }
 
 TEST(PosixTerminalKeyboard, IsRawWhileTakenAndAsFoundWhenHandedBack) {
@@ -288,6 +341,44 @@ TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
   EXPECT_EQ(terminal.PollKey(), "");
 }
 
+// Both take the keys through one decoder; only a key without a character
+// comes out differently, as its scan code after the 0 from PollKey.
+TEST(PosixTerminalKeyboard, ReadKeyAndPollKeyTakeTheSameKeysFromTheSameBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::vector<Text> read;
+    std::vector<Text> poll;
+  };
+  const Case cases[] = {
+      {"a\x1b[A\x03", {"a", "\0"s, "\x03"}, {"a", "\0\x48"s, "\x03"}},
+      {"\x1b[6~q\r", {"\0"s, "q", "\r"}, {"\0\x51"s, "q", "\r"}},  // PgDn is not Q
+      {"1\x1bOP2\x1bq", {"1", "\0"s, "2", "\0"s}, {"1", "\0\x3b"s, "2", "\0\x10"s}},
+  };
+  for (const Case& c : cases) {
+    for (const bool poll : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + (poll ? " polled" : " read"));
+      PseudoTerminal pty;
+      PosixTerminal terminal = TakeOver(pty);
+      WriteBytes(pty.master(), c.bytes);
+      const std::vector<Text>& expected = poll ? c.poll : c.read;
+      std::vector<Text> got;
+      const Clock::time_point deadline = Clock::now() + testing::kPatience;
+      while (got.size() < expected.size() && Clock::now() < deadline) {
+        if (!poll) {
+          got.push_back(terminal.ReadKey());
+        } else if (const Text key = terminal.PollKey(); !key.empty()) {
+          got.push_back(key);
+        } else {
+          Readable(pty.slave(), 10ms);
+        }
+      }
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(terminal.PollKey(), "");
+    }
+  }
+}
+
 TEST(PosixTerminalKeyboard, AHungUpTerminalEndsTheProcessAsByHangUp) {
   struct Case {
     const char* operation;
@@ -325,6 +416,46 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
   }
 }
 
+TEST(PosixTerminalStalled, NeitherPollKeyNorTheHandBackWaitsForATerminalThatDoesNotRead) {
+  PseudoTerminal pty;
+  const termios found = SettingsOf(pty.slave());
+  PosixTerminal terminal = TakeOver(pty);
+  Screen screen;
+  screen.PutText("shown");
+  terminal.Present(screen);
+  pty.Stall();
+  raise(SIGWINCH);  // a repaint is due
+  WriteBytes(pty.master(), "k");
+  ASSERT_TRUE(Readable(pty.slave(), testing::kPatience));
+
+  Clock::time_point before = Clock::now();
+  EXPECT_EQ(terminal.PollKey(), "k");
+  EXPECT_EQ(terminal.PollKey(), "");
+  EXPECT_LT(Clock::now() - before, 100ms);
+
+  before = Clock::now();
+  terminal.HandBack(screen);
+  EXPECT_LT(Clock::now() - before, PosixTerminal::kHandBackPatience + 500ms);
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
+}
+
+TEST(PosixTerminalStalled, ATerminationSignalEndsAWriteThatWaitsForRoom) {
+  PseudoTerminal pty;
+  PosixTerminal terminal = TakeOver(pty);
+  pty.Stall();
+  Screen screen;
+  screen.PutText("waits");
+  std::thread sender([] {
+    // Most likely in the middle of the wait; sent before it, the signal ends
+    // the program just the same.
+    std::this_thread::sleep_for(50ms);
+    kill(getpid(), SIGTERM);
+  });
+  const ProcessEnd end = EndOf([&] { terminal.Present(screen); });
+  sender.join();
+  EXPECT_EQ(end.signal, SIGTERM);
+}
+
 TEST(PosixTerminalSignals, AResizeRepaintsWhatWasShown) {
   PseudoTerminal pty;
   PosixTerminal terminal = TakeOver(pty);
@@ -334,7 +465,7 @@ TEST(PosixTerminalSignals, AResizeRepaintsWhatWasShown) {
   terminal.Present(screen);
   ASSERT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
   raise(SIGWINCH);
-  EXPECT_EQ(terminal.PollKey(), "");
+  terminal.Pause(0ms);
   EXPECT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
 }
 

@@ -17,6 +17,7 @@
 
 #include "console/console.hpp"
 #include "console/screen.hpp"
+#include "console/size_notice.hpp"
 #include "console/text.hpp"
 #include "platform/posix/die_by_signal.hpp"
 #include "platform/posix/posix_terminal.hpp"
@@ -121,20 +122,20 @@ int main(int argc, char** argv) {
     std::cerr << "usage: terminal_demo MODEL-FILE\n";
     return 2;
   }
-  if (const auto problem = PosixTerminal::SizeProblem()) {
-    std::cerr << *problem << '\n';
-    return 1;
-  }
-  PosixTerminal terminal;
-  Screen screen(terminal.StartCursor());
-  Console console(screen, terminal);
   try {
+    PosixTerminal terminal;
+    if (!terminal.AwaitRoom()) {
+      terminal.HandBack(Screen{});
+      std::cerr << tavrin::console::SizeProblem(terminal.Size()) << '\n';
+      return 1;
+    }
+    Screen screen(terminal.StartCursor());
+    Console console(screen, terminal);
     Draw(console);
     EchoKeys(console, argv[1]);
     terminal.HandBack(screen);
     return 0;
   } catch (const tavrin::console::ProcessEnd& end) {
-    terminal.HandBack(screen);
     if (end.signal != 0) tavrin::platform::DieBySignal(end.signal);
     return end.exit_status;
   }

@@ -10,6 +10,7 @@ a file before every wait; the pane must come to show exactly that model.
 
 import os
 import shlex
+import shutil
 import signal
 import sys
 import tempfile
@@ -232,16 +233,35 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(run.status(), 0)
         self.assertEqual(run.settings("after"), run.settings("before"))
 
-    def test_too_small_terminal_is_left_alone(self):
-        run = self.run_demo(width=70, height=20, prefill=["left as it was"])
-        self.assertEqual(run.status(), 1)
-        self.assertEqual(run.file("err"),
-                         "This program needs a terminal of at least 80 columns and 25 rows; "
-                         "this one has 70 columns and 20 rows.\n")
+    def test_too_small_terminal_shows_a_notice_until_it_is_left(self):
+        for key in ("q", "Escape", "C-c"):
+            with self.subTest(key=key):
+                run = self.run_demo(width=70, height=20, prefill=["left as it was"])
+                run.session.wait_for_screen(
+                    lambda rows: rows == ["This needs a terminal of 80 x 25; this one is 70 x 20."]
+                    + [""] * 19, what="the notice")
+                self.assertFalse(run.session.cursor()[2], "cursor shown over the notice")
+                run.session.send_keys(key)
+                self.assertEqual(run.status(), 1)
+                self.assertEqual(run.file("err"),
+                                 "This program needs a terminal of at least 80 columns and 25 "
+                                 "rows; this one has 70 columns and 20 rows.\n")
+                self.assertEqual(run.settings("after"), run.settings("before"))
+                self.assertIsNone(run.file("model"))
+                self.assertEqual(run.session.capture(), ["left as it was"] + [""] * 19)
+                self.assertEqual(run.session.cursor(), (15, 1, True))
+
+    def test_too_small_terminal_starts_once_it_has_grown(self):
+        run = self.run_demo(width=80, height=24, prefill=PREFILL[:23])
+        run.session.wait_for_screen(
+            lambda rows: rows[0] == "This needs a terminal of 80 x 25; this one is 80 x 24.",
+            what="the notice")
+        run.session.tmux("resize-window", "-t", "test", "-x", "80", "-y", "25")
+        model = run.model()
+        run.wait_for_model_on_screen(model, before=PREFILL[:23])
+        run.session.send_keys("q")
+        self.assertEqual(run.status(), 0)
         self.assertEqual(run.settings("after"), run.settings("before"))
-        self.assertIsNone(run.file("model"))
-        self.assertEqual(run.session.capture(), ["left as it was"] + [""] * 19)
-        self.assertEqual(run.session.cursor()[:2], (15, 1))
 
     def test_redirected_keyboard_takes_bytes_until_the_end(self):
         run = self.run_demo(stdin_from=r"printf 'a\033\003'")
@@ -271,4 +291,7 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     DEMO = os.path.abspath(sys.argv.pop(1))
+    if shutil.which("tmux") is None:
+        print("skipped: tmux not installed")
+        sys.exit(77)  # reported by ctest as skipped
     unittest.main()

@@ -1,0 +1,34 @@
+#include "game/command_line.hpp"
+
+namespace tavrin::game {
+namespace {
+
+constexpr std::string_view kVersion = "tavrin 2.20\n";
+constexpr std::string_view kUsage = "usage: tavrin [--help | --version]";
+constexpr int kUsageStatus = 2;  // as the shell's own builtins report a misuse
+
+constexpr std::string_view kHelp =
+    "tavrin: a number-guessing game for a text terminal of 80 x 25 or larger.\n"
+    "Ten rounds: choose a level from 1 to 10, then find the secret number from\n"
+    "1 to 50 times the level in a few tries.\n"
+    "Keys: 0-9 and Backspace type a number, Enter takes it, Q at a guess ends\n"
+    "the game, Y and N answer the questions, R on the title screen resets the\n"
+    "high score; every other key is ignored.\n"
+    "The high score is kept in HISCORE.DAT in the working directory.\n"
+    "usage: tavrin [--help | --version]; more in man tavrin\n";
+
+}  // namespace
+
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
+  if (arguments.empty()) return {};
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    return {false, std::string(kVersion), {}, 0};
+  }
+  if (arguments.size() == 1 && arguments[0] == "--help") return {false, std::string(kHelp), {}, 0};
+  const std::string what = arguments.size() == 1
+                               ? "unknown argument '" + std::string(arguments[0]) + "'"
+                               : "only one argument is taken";
+  return {false, {}, "tavrin: " + what + "; " + std::string(kUsage) + "\n", kUsageStatus};
+}
+
+}  // namespace tavrin::game

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tavrin::game {
+
+// What the program's arguments ask for. With none it plays; --help and
+// --version only print, and anything else is a usage error. None of these
+// touches the terminal or the high-score file.
+struct CommandLine {
+  bool play = true;
+  std::string output;  // for standard output
+  std::string error;   // for standard error
+  int exit_status = 0;
+};
+
+// `arguments` without the program's own name.
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments);
+
+}  // namespace tavrin::game

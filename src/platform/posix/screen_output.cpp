@@ -1,0 +1,97 @@
+#include "platform/posix/screen_output.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/ready_wait.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+FileDescriptor OpenAgain(int screen_fd) {
+  if (isatty(screen_fd) != 1) return {};
+  const char* name = ttyname(screen_fd);
+  if (name == nullptr) return {};
+  return FileDescriptor::Open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool WouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// The descriptor's status flags with O_NONBLOCK for as long as it lives,
+// when `needed`.
+class NonBlockingWhile {
+ public:
+  NonBlockingWhile(int fd, bool needed) : fd_(fd), flags_(needed ? fcntl(fd, F_GETFL) : -1) {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~NonBlockingWhile() {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlockingWhile(const NonBlockingWhile&) = delete;
+  NonBlockingWhile& operator=(const NonBlockingWhile&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+}  // namespace
+
+ScreenOutput::ScreenOutput(int screen_fd) : own_(OpenAgain(screen_fd)) {
+  fd_ = own_.IsOpen() ? own_.Get() : screen_fd;
+}
+
+ScreenOutput::Result ScreenOutput::Write(std::string_view bytes, int wake_fd) const {
+  const NonBlockingWhile non_blocking(fd_, !own_.IsOpen());
+  Result result;
+  while (result.written < bytes.size()) {
+    const ssize_t count = write(fd_, bytes.data() + result.written, bytes.size() - result.written);
+    if (count > 0) {
+      result.written += static_cast<std::size_t>(count);
+    } else if (count == 0) {
+      return {Outcome::kFailed, result.written, EIO};  // nothing taken and no error: no loop
+    } else if (errno == EINTR) {
+      result.outcome = Outcome::kInterrupted;
+      return result;
+    } else if (!WouldBlock(errno)) {
+      return {Outcome::kFailed, result.written, errno};
+    } else {
+      Watch watches[] = {{fd_, true}, {wake_fd, false}};
+      if (!AwaitReady(watches, std::nullopt)) return {Outcome::kFailed, result.written, errno};
+      if (watches[1].ready) {
+        result.outcome = Outcome::kInterrupted;
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
+void ScreenOutput::WriteBestEffort(std::string_view bytes,
+                                   std::chrono::milliseconds patience) const {
+  const NonBlockingWhile non_blocking(fd_, !own_.IsOpen());
+  Clock::time_point last_taken = Clock::now();
+  while (!bytes.empty()) {
+    const ssize_t count = write(fd_, bytes.data(), bytes.size());
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+      last_taken = Clock::now();
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0 || !WouldBlock(errno)) return;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(last_taken + patience - Clock::now());
+    if (left <= std::chrono::milliseconds(0)) return;
+    Watch watches[] = {{fd_, true}};
+    if (!AwaitReady(watches, left)) return;
+  }
+}
+
+}  // namespace tavrin::platform

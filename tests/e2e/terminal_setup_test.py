@@ -1,0 +1,26 @@
+#!/usr/bin/env python3
+"""The real game in a tmux pane when setting the terminal up fails: one line
+on standard error, a non-zero status, and the terminal as it was.
+
+Usage: terminal_setup_test.py PATH-TO-tavrin [unittest arguments]
+"""
+
+import e2e_support as e2e
+from e2e_support import GameTest
+
+
+class SetUpFailureTest(GameTest):
+    def test_no_descriptor_left_for_the_signal_pipe(self):
+        # One descriptor above the three standard ones lets the program load,
+        # but not open the two ends of a pipe.
+        run = self.start(prefix="sh -c 'ulimit -n 4; exec \"$@\"' sh")
+        self.assertEqual(run.status(), 1)
+        self.assertEqual(run.errors(),
+                         "tavrin: cannot use the terminal: pipe: Too many open files\n")
+        self.assertEqual(run.settings("after"), run.settings("before"))
+        self.assertTrue(run.board().cursor[2], "cursor left hidden")
+        self.assertFalse(run.file.exists())
+
+
+if __name__ == "__main__":
+    e2e.main(needs=("tmux",))
