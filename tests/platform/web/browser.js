@@ -92,7 +92,8 @@ async function launch() {
   });
 }
 
-// The game's page, open and showing something; `query` such as "?clock=...".
+// The game's page in a new tab of `browser` (or of a browser context), open
+// and showing something; `query` such as "?clock=...".
 async function openGame(browser, server, query = `?clock=${MIDNIGHT}`, prepare = null) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));

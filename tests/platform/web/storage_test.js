@@ -2,8 +2,9 @@
 'use strict';
 // The high-score file in the browser's storage: a browser that refuses
 // IndexedDB still plays, with the file in memory and a note on the page; the
-// lock that tabs take keeps one tab out while another holds it, and a read
-// sees what another tab has just stored.
+// lock that tabs take keeps one tab out while another holds it, a read sees
+// what another tab has just stored, and a game in one tab never lowers the
+// score another tab saved.
 //
 // Usage: node storage_test.js SITE-DIR NPM-DIR
 
@@ -147,6 +148,34 @@ test('two tabs: the lock keeps the second out until the first lets go, which the
   assert.equal(board.hiScore, '321');
   await Promise.all([first.close(), second.close(), page.close()]);
 });
+
+test('two tabs: a lower score saved after a higher one in another tab leaves the higher',
+  async () => {
+    // Both start while the file holds 0, in a profile of their own.
+    const context = await browser.createBrowserContext();
+    const [high, low] = [await web.openGame(context, server), await web.openGame(context, server)];
+    const [highPlayer, lowPlayer] = [new web.Player(high), new web.Player(low)];
+    await highPlayer.titleToBoard();
+    await lowPlayer.titleToBoard();
+
+    const [, highPoints] = await highPlayer.winRound(10);
+    await highPlayer.enterLevel(1);
+    await highPlayer.quitGame();
+    await web.waitFor(high, (b) => b.row(19).includes(`new high score of ${highPoints}`), 'a record');
+
+    // The other tab still shows 0 and scores less than the first one stored.
+    const [, lowPoints] = await lowPlayer.winRound(1);
+    assert.ok(lowPoints < highPoints);
+    await lowPlayer.enterLevel(1);
+    await lowPlayer.quitGame();
+    const board = await web.waitFor(low, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
+    assert.equal(board.row(19).trimEnd(),
+      `       Sorry, you missed the high score by ${highPoints - lowPoints} points.`);
+
+    const page = await web.openGame(context, server);
+    assert.equal((await new web.Player(page).titleToBoard()).hiScore, String(highPoints));
+    await context.close();
+  });
 
 test('a stored file far longer than a line is read to its first item', async () => {
   const tab = await storeTab();
