@@ -26,7 +26,7 @@ class FramePainter {
         shown_(shown),
         out_(out),
         limit_(limit),
-        pen_(frame, shape, shown, out),
+        pen_(frame, shape, shown, out, limit),
         // Erasing below reaches past the program's cells on a larger terminal.
         erase_below_(shape.IsExact()) {}
 

@@ -5,6 +5,7 @@
 
 #include "console/control_sequences.hpp"
 #include "console/cp437.hpp"
+#include "console/line_drawing.hpp"
 #include "console/utf8_encoding.hpp"
 
 namespace tavrin::console {
@@ -18,10 +19,37 @@ enum class CharacterSet : std::uint8_t { kUnknown, kAscii, kLineDrawing };
 // replaces, may go out under either set.
 enum class GlyphNeeds : std::uint8_t { kEither, kAscii, kLineDrawing };
 
-GlyphNeeds NeedsOf(unsigned char code, bool utf8);
-
 // The letter that shows a line-drawing code in the DEC Special Graphics set.
-std::optional<char> DecGraphicsLetter(unsigned char code);
+// Inline, as all of this file: the renderer prices every way it considers by
+// encoding it, so these run for nearly every cell of every frame.
+constexpr std::optional<char> DecGraphicsLetter(unsigned char code) {
+  switch (code) {
+    case static_cast<unsigned char>(line_drawing::kVertical):
+      return 'x';
+    case static_cast<unsigned char>(line_drawing::kTeeLeft):
+      return 'u';
+    case static_cast<unsigned char>(line_drawing::kTopRight):
+      return 'k';
+    case static_cast<unsigned char>(line_drawing::kBottomLeft):
+      return 'm';
+    case static_cast<unsigned char>(line_drawing::kTeeRight):
+      return 't';
+    case static_cast<unsigned char>(line_drawing::kHorizontal):
+      return 'q';
+    case static_cast<unsigned char>(line_drawing::kBottomRight):
+      return 'j';
+    case static_cast<unsigned char>(line_drawing::kTopLeft):
+      return 'l';
+    default:
+      return std::nullopt;
+  }
+}
+
+constexpr GlyphNeeds NeedsOf(unsigned char code, bool utf8) {
+  if (code == ' ') return GlyphNeeds::kEither;
+  if (!utf8 && DecGraphicsLetter(code)) return GlyphNeeds::kLineDrawing;
+  return GlyphNeeds::kAscii;
+}
 
 // The bytes that show `code` once the set it needs is selected: ASCII as it
 // is, line drawing as UTF-8 or as the letter of the DEC set, any other code as

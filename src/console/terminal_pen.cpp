@@ -36,12 +36,14 @@ void TerminalPen::EraseAll() {
       AppendCsi(Screen::kCols, 'X', out_);
     }
   }
+  if (Discarded()) return;
   shown_.cells.fill(' ');
 }
 
 void TerminalPen::EraseBelow(Position from) {
   MoveTo(from);
   out_ += sequences::kEraseBelow;
+  if (Discarded()) return;
   std::fill(shown_.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(from)), shown_.cells.end(),
             ' ');
 }

@@ -15,11 +15,13 @@ namespace tavrin::console {
 // writes the model's cell where it stands, and erases, appending the bytes to
 // `out` and keeping `shown` up to date. A pen is a view: a copy of the shadow
 // and a fresh string make a pen that tries a way out without committing to it.
+// Once `out` reaches `limit` the way is thrown away, so erasing spares itself
+// the update of the shadow.
 class TerminalPen {
  public:
   TerminalPen(const Frame& frame, const TerminalShape& shape, TerminalShadow& shown,
-              std::string& out)
-      : frame_(frame), shape_(shape), shown_(shown), out_(out) {}
+              std::string& out, std::size_t limit)
+      : frame_(frame), shape_(shape), shown_(shown), out_(out), limit_(limit) {}
 
   void MoveTo(Position target);
   // Writes the model's cell at the cursor, which must stand at (row, col).
@@ -71,6 +73,7 @@ class TerminalPen {
     std::size_t size = 0;
   };
 
+  bool Discarded() const { return out_.size() >= limit_; }
   // A cell that can be written again, to move the cursor past it, without changing anything.
   bool Rewritable(int row, int col) const;
 
@@ -86,6 +89,7 @@ class TerminalPen {
   const TerminalShape& shape_;
   TerminalShadow& shown_;
   std::string& out_;
+  std::size_t limit_;
 };
 
 }  // namespace tavrin::console

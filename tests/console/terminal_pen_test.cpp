@@ -26,7 +26,7 @@ class Pen {
 
   std::string MoveTo(Position target) {
     std::string out;
-    TerminalPen(*frame_, shape_, shown_, out).MoveTo(target);
+    TerminalPen(*frame_, shape_, shown_, out, std::string::npos).MoveTo(target);
     EXPECT_EQ(shown_.cursor, target);
     return out;
   }
