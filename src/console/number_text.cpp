@@ -1,10 +1,9 @@
 #include "console/number_text.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 
 #include "console/console_error.hpp"
@@ -26,14 +25,18 @@ struct DecimalDigits {
 // The widened value is rounded to 16 digits, and that digit string to 7 with a
 // tie in the eighth digit going up, where printf would round it to even.
 DecimalDigits ShownDigits(double magnitude) {
-  // "d.ddddddddddddddde+XX": to_chars is correctly rounded and, unlike printf,
-  // ignores the locale's decimal point.
-  char buffer[40];
-  const auto written = std::to_chars(std::begin(buffer), std::end(buffer), magnitude,
-                                     std::chars_format::scientific, kWidenedDigits - 1);
-  const std::string scientific(std::begin(buffer), written.ptr);
+  // "d.ddddddddddddddde+XX". The C libraries the game is built with round
+  // printf's digits correctly, and printf is there in every one of them, unlike
+  // a floating-point to_chars. The point it writes follows the locale, so only
+  // the digits before the "e" are taken.
+  char buffer[48];
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*e", kWidenedDigits - 1, magnitude);
+  const std::string scientific(buffer, static_cast<std::size_t>(length));
   const std::size_t exponent_at = scientific.find('e');
-  const std::string widened = scientific.substr(0, 1) + scientific.substr(2, exponent_at - 2);
+  std::string widened;
+  for (std::size_t at = 0; at < exponent_at; ++at) {
+    if (scientific[at] >= '0' && scientific[at] <= '9') widened += scientific[at];
+  }
 
   DecimalDigits result;
   result.point = std::atoi(scientific.c_str() + exponent_at + 1) + 1;

@@ -1,7 +1,7 @@
 #include "game/random_source.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace tavrin::game {
 namespace {
@@ -13,7 +13,10 @@ constexpr std::uint32_t kIncrement = 0xC39EC3;
 }  // namespace
 
 void RandomSource::SeedRandom(double seed) {
-  const auto bits = std::bit_cast<std::uint64_t>(seed);
+  // memcpy rather than std::bit_cast, which not every standard library in use has.
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof seed);
+  std::memcpy(&bits, &seed, sizeof bits);
   const auto high_word = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
   const auto next_word = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
   const std::uint32_t mixed = high_word ^ next_word;

@@ -1,0 +1,181 @@
+#!/usr/bin/env node
+'use strict';
+// The web page in headless chromium: the time from navigation start to the
+// complete title, the gzipped size of what the page loads, and the time from a
+// key's keydown to the changed cells on the screen. It reports; a missed bound
+// shows as MISSED and does not change the exit status.
+//
+// Usage: node bench/web_bench.js [SITE-DIR [NPM-DIR]], by default the page and
+// puppeteer-core that the test preset's build holds.
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const build = path.resolve(__dirname, '..', 'build', 'test', 'tests', 'platform', 'web');
+const site = path.resolve(process.argv[2] || path.join(build, 'site_build', 'site'));
+const npm = path.resolve(process.argv[3] || path.join(build, 'npm'));
+process.argv = [process.argv[0], process.argv[1], site, npm];
+const web = require('../tests/platform/web/browser.js');
+web.setUp();
+
+const LOADS = 10;
+const TITLE_BOUND_MS = 300;
+const GAME_BOUND_BYTES = 100 * 1024;
+const KEY_BOUND_MS = 16;
+
+// The game's own files and the terminal widget's, as the page loads them.
+const GAME_FILES = ['index.html', 'tavrin.css', 'page.js', 'score_store.js', 'tavrin.js', 'tavrin.wasm'];
+const WIDGET_FILES = ['xterm.js', 'xterm.css', 'addon-webgl.js'];
+
+const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
+const percentile = (values, share) =>
+  [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))];
+const median = (values) => percentile(values, 0.5);
+const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+const verdict = (ok) => (ok ? '' : '  MISSED');
+
+// Notes in the page when the title is complete: in the widget's buffer, and
+// once the frame after it has been drawn. Polls between the page's own tasks.
+function watchTitle() {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const tavrin = window.tavrin;
+    if (tavrin && tavrin.waiting() && tavrin.screen()[9].includes('Do you want instructions')) {
+      window.titleInWidget = performance.now();
+      requestAnimationFrame(() => setTimeout(() => { window.titlePainted = performance.now(); }));
+      return;
+    }
+    channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+}
+
+// Notes, for the last keydown, when the widget had parsed what the game wrote
+// back and when it had drawn that.
+function watchKeys() {
+  let widget;
+  Object.defineProperty(window, 'Terminal', {
+    configurable: true,
+    get: () => widget,
+    set(terminal) {
+      widget = terminal;
+      const { write, open } = terminal.prototype;
+      terminal.prototype.write = function timedWrite(data, done) {
+        return write.call(this, data, () => {
+          if (window.keyAt !== undefined && window.parsedAt === undefined) {
+            window.parsedAt = performance.now();
+          }
+          if (done) done();
+        });
+      };
+      terminal.prototype.open = function timedOpen(...args) {
+        const opened = open.apply(this, args);
+        this.onRender(() => {
+          if (window.parsedAt !== undefined && window.renderedAt === undefined) {
+            window.renderedAt = performance.now();
+          }
+        });
+        return opened;
+      };
+    },
+  });
+  window.addEventListener('keydown', (event) => {
+    window.keyAt = event.timeStamp;
+    window.parsedAt = undefined;
+    window.renderedAt = undefined;
+  }, true);
+}
+
+async function titleTimes(browser, server) {
+  const inWidget = [];
+  const painted = [];
+  for (let load = 0; load < LOADS; ++load) {
+    // A first visit each time: nothing cached, nothing stored.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(watchTitle);
+    await page.goto(server.url());
+    await page.waitForFunction(() => window.titlePainted !== undefined, { timeout: 20000 });
+    const [widget, frame] = await page.evaluate(() => [window.titleInWidget, window.titlePainted]);
+    inWidget.push(widget);
+    painted.push(frame);
+    await context.close();
+  }
+  return { inWidget, painted };
+}
+
+async function keyTimes(browser, server) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchKeys);
+  await page.goto(server.url(`?clock=${web.MIDNIGHT}`));
+  await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
+  const parsed = [];
+  const rendered = [];
+  const press = async (key) => {
+    await web.keys(page, key);
+    await page.waitForFunction(() => window.renderedAt !== undefined && window.tavrin.waiting(),
+      { timeout: 20000, polling: 5 });
+    const [key_, parse, render] =
+      await page.evaluate(() => [window.keyAt, window.parsedAt, window.renderedAt]);
+    parsed.push(parse - key_);
+    rendered.push(render - key_);
+  };
+  // Three rounds found by halving at level 10: digits, Enter, the answers.
+  await press('n');
+  for (let round = 0; round < 3; ++round) {
+    for (const key of ['1', '0', 'Enter']) await press(key);
+    let low = 1;
+    let high = 500;
+    for (;;) {
+      const value = Math.floor((low + high) / 2);
+      for (const key of [...String(value), 'Enter']) await press(key);
+      const board = await web.board(page);
+      if (board.message === 'Right on ===') break;
+      if (board.message === 'Too low <<<') low = value + 1;
+      else high = value - 1;
+    }
+  }
+  await page.close();
+  return { parsed, rendered };
+}
+
+(async () => {
+  const server = await web.serve(site);
+  const browser = await web.launch();
+  try {
+    const version = await browser.version();
+    const title = await titleTimes(browser, server);
+    const keys = await keyTimes(browser, server);
+    const game = GAME_FILES.map((name) => [name, gzipped(name)]);
+    const widget = WIDGET_FILES.map((name) => [name, gzipped(name)]);
+    const gameTotal = game.reduce((sum, [, size]) => sum + size, 0);
+    const widgetTotal = widget.reduce((sum, [, size]) => sum + size, 0);
+    const ms = (value) => `${value.toFixed(1)} ms`;
+    const kb = (value) => `${(value / 1024).toFixed(1)} KB`;
+
+    console.log(`web page in ${version}, ${LOADS} first visits, ${keys.rendered.length} keys`);
+    const titleMedian = median(title.painted);
+    console.log(`navigation start to the complete title, median: ${ms(median(title.inWidget))} ` +
+      `in the widget, ${ms(titleMedian)} drawn (bound ${TITLE_BOUND_MS} ms; slowest ` +
+      `${ms(Math.max(...title.painted))})${verdict(titleMedian < TITLE_BOUND_MS)}`);
+    console.log(`the game's files, gzipped: ${kb(gameTotal)} (bound ${kb(GAME_BOUND_BYTES)})` +
+      `${verdict(gameTotal < GAME_BOUND_BYTES)}`);
+    for (const [name, size] of game) console.log(`  ${name.padEnd(16)} ${kb(size)}`);
+    console.log(`the terminal widget's files, gzipped: ${kb(widgetTotal)}`);
+    for (const [name, size] of widget) console.log(`  ${name.padEnd(16)} ${kb(size)}`);
+    // The bound is on the mean: a busy machine stretches single keys.
+    const spread = (values) => `mean ${ms(mean(values))}, 95th percentile ` +
+      `${ms(percentile(values, 0.95))}, slowest ${ms(Math.max(...values))}`;
+    const keyMean = mean(keys.rendered);
+    console.log(`keydown to the changed cells drawn: ${spread(keys.rendered)} (bound ` +
+      `${KEY_BOUND_MS} ms on the mean)${verdict(keyMean < KEY_BOUND_MS)}`);
+    console.log(`keydown to the changed cells in the widget's buffer: ${spread(keys.parsed)}`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,301 @@
+'use strict';
+// The page around the game: the terminal widget, the keys (the keyboard's and
+// the on-screen row's), the clock and the high-score file that the game
+// reaches through Module.page (page.cpp), the end of a session, and
+// window.tavrin for tests and tools.
+(() => {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  // Keys typed while the game does not read are kept up to this many bytes.
+  const INPUT_LIMIT = 65536;
+  const element = (id) => document.getElementById(id);
+
+  // The game and the stored file begin to load before the widget's script is
+  // read, which index.html puts after this one; the game calls into `page`
+  // only once it runs, and the rest of the page waits for the widget.
+  const page = {};
+  let fault = () => {};
+  const loading = Promise.all([
+    TavrinScoreStore.open(),
+    createTavrin({ page, onAbort: (what) => fault(what) }),
+  ]);
+
+  document.addEventListener('DOMContentLoaded', () => {
+    const terminal = new Terminal({
+      cols: COLUMNS,
+      rows: ROWS,
+      scrollback: 0,
+      fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", Menlo, ' +
+        '"Courier New", monospace',
+      fontSize: 16,
+      customGlyphs: true,
+      cursorStyle: 'underline',
+      cursorInactiveStyle: 'underline',
+      cursorBlink: true,
+      theme: {
+        background: '#000000',
+        foreground: '#aaaaaa',
+        cursor: '#aaaaaa',
+        cursorAccent: '#000000',
+        black: '#000000',
+        white: '#aaaaaa',
+      },
+    });
+    terminal.open(element('terminal'));
+
+    // On a graphics processor WebGL draws the box characters as lines that join.
+    // Drawn in software it is slower than the DOM renderer, which draws them with
+    // the font, so that one stays then, and the WebGL addon is not even loaded.
+    function drawWithWebgl() {
+      const probe = document.createElement('canvas').getContext('webgl2',
+        { failIfMajorPerformanceCaveat: true });
+      if (!probe) return;
+      const names = probe.getExtension('WEBGL_debug_renderer_info');
+      const renderer = String(probe.getParameter(names ? names.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+      probe.getExtension('WEBGL_lose_context')?.loseContext();
+      if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) return;
+      const script = document.createElement('script');
+      script.src = 'addon-webgl.js';
+      script.onload = () => {
+        try {
+          const webgl = new WebglAddon.WebglAddon();
+          webgl.onContextLoss(() => webgl.dispose());
+          terminal.loadAddon(webgl);
+        } catch {
+          // The DOM renderer stays.
+        }
+      };
+      document.head.append(script);
+    }
+    drawWithWebgl();
+
+    // The widget tells no one whether its cursor is shown, so the page follows
+    // the sequences that show and hide it.
+    let cursorVisible = true;
+    const cursorMode = (visible) => (params) => {
+      if (params.includes(25)) cursorVisible = visible;
+      return false;
+    };
+    terminal.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
+    terminal.parser.registerCsiHandler({ prefix: '?', final: 'l' }, cursorMode(false));
+    terminal.parser.registerEscHandler({ final: 'c' }, () => {
+      cursorVisible = true;
+      return false;
+    });
+
+    // --- the font size that fits the window ------------------------------------
+
+    function fit() {
+      const screen = element('terminal').querySelector('.xterm-screen');
+      const others = [...document.querySelectorAll('main > :not(#terminal)')]
+        .reduce((height, item) => height + (item.offsetHeight > 0 ? item.offsetHeight + 8 : 0), 0);
+      const width = window.innerWidth - 16;
+      const height = window.innerHeight - 16 - others;
+      for (let step = 0; step < 4 && screen.offsetWidth > 0; ++step) {
+        const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
+        const size = Math.max(6, Math.floor(terminal.options.fontSize * scale * 2) / 2);
+        if (size === terminal.options.fontSize) break;
+        terminal.options.fontSize = size;
+      }
+    }
+    window.addEventListener('resize', fit);
+
+    // --- what the game writes ----------------------------------------------------
+
+    let unparsed = 0;
+    function show(bytes) {
+      ++unparsed;
+      terminal.write(bytes, () => --unparsed);
+    }
+
+    let audio = null;
+    terminal.onBell(() => {
+      try {
+        audio = audio || new AudioContext();
+        const tone = audio.createOscillator();
+        const volume = audio.createGain();
+        tone.frequency.value = 800;
+        volume.gain.value = 0.1;
+        tone.connect(volume).connect(audio.destination);
+        tone.start();
+        tone.stop(audio.currentTime + 0.12);
+      } catch {
+        // A page without sound still plays.
+      }
+    });
+
+    // --- keys ----------------------------------------------------------------------
+
+    let input = [];
+    let wake = null;
+    let awaitingKey = false;
+    let running = false;
+    const encoder = new TextEncoder();
+
+    function type(bytes) {
+      for (const byte of bytes) if (input.length < INPUT_LIMIT) input.push(byte);
+      if (wake) wake();
+    }
+
+    function waitForInput(timeoutMs) {
+      if (input.length > 0) return Promise.resolve();
+      return new Promise((resolve) => {
+        let timer = 0;
+        awaitingKey = true;
+        wake = () => {
+          wake = null;
+          awaitingKey = false;
+          clearTimeout(timer);
+          resolve();
+        };
+        if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+      });
+    }
+
+    terminal.onData((data) => {
+      if (running) type(encoder.encode(data));
+      else if (data === '\r' && ended) playAgain();
+    });
+
+    // The widget sends the keys it takes as a terminal would, and cancels them, so
+    // F5, Ctrl+R or Backspace reach the game instead of the browser. The page keeps
+    // the keyboard on the widget.
+    const focusTerminal = () => {
+      if (element('touch-keys').hidden) terminal.focus();
+    };
+    window.addEventListener('focus', focusTerminal);
+    document.addEventListener('pointerup', (event) => {
+      if (!(event.target instanceof HTMLButtonElement)) focusTerminal();
+    });
+
+    // --- the on-screen keys ---------------------------------------------------------
+
+    const touchKeys = element('touch-keys');
+    function showTouchKeys() {
+      if (!touchKeys.hidden) return;
+      touchKeys.hidden = false;
+      fit();
+    }
+    if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showTouchKeys();
+    window.addEventListener('touchstart', showTouchKeys, { passive: true });
+    touchKeys.addEventListener('click', (event) => {
+      const key = event.target.closest('button');
+      if (!key) return;
+      if (running) type(encoder.encode(key.dataset.key));
+      else if (ended && key.dataset.key === '\r') playAgain();
+    });
+
+    // --- the clock --------------------------------------------------------------------
+
+    // Hundredths of a second since midnight. A test may fix the time with
+    // ?clock=HH:MM:SS.hh, so that the game draws the same secrets every time.
+    function clock() {
+      const fixed = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(
+        new URLSearchParams(location.search).get('clock') || '');
+      if (fixed) {
+        const [hours, minutes, seconds, hundredths] = fixed.slice(1).map(Number);
+        return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+      }
+      const now = new Date();
+      return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+        Math.floor(now.getMilliseconds() / 10);
+    }
+
+    // --- sessions -----------------------------------------------------------------------
+
+    const decoder = new TextDecoder('latin1');
+    let ended = false;
+    let broken = false;
+
+    fault = (reason) => {
+      if (broken) return;
+      broken = true;
+      running = false;
+      ended = false;
+      element('ended').hidden = true;
+      const text = reason && reason.message ? reason.message : String(reason);
+      element('fault').textContent =
+        `The game stopped because of an internal fault (${text}). Reload the page to play again.`;
+      element('fault').hidden = false;
+    };
+    window.addEventListener('error', (event) => running && fault(event.error || event.message));
+    window.addEventListener('unhandledrejection', (event) => running && fault(event.reason));
+
+    Object.assign(page, {
+      show,
+      waitForInput,
+      inputSize: () => input.length,
+      takeInput: (size) => Uint8Array.from(input.splice(0, size)),
+      sleep: (milliseconds) => new Promise((done) => setTimeout(done, milliseconds)),
+      clock,
+      store: null,
+      failed: (bytes) => {
+        element('fault').textContent = `The game stopped: ${decoder.decode(bytes)}`;
+        element('fault').hidden = false;
+      },
+    });
+
+    let game = null;
+    function play() {
+      running = true;
+      ended = false;
+      element('ended').hidden = true;
+      element('fault').hidden = true;
+      game.ccall('tavrin_play', 'number', [], [], { async: true }).then(() => {
+        running = false;
+        ended = true;
+        element('ended').hidden = false;
+        fit();
+      }, fault);
+    }
+
+    function playAgain() {
+      input = [];
+      // A full reset, in order after what the last session wrote.
+      show(encoder.encode('\x1bc'));
+      play();
+      focusTerminal();
+    }
+    element('again').addEventListener('click', playAgain);
+
+    fit();
+    focusTerminal();
+    loading.then(([store, module]) => {
+      page.store = store;
+      if (!store.kept) {
+        element('note').hidden = false;
+        fit();
+      }
+      game = module;
+      play();
+    }, fault);
+
+    // --- for tests and tools -------------------------------------------------------------
+
+    window.tavrin = Object.freeze({
+      // The 25 rows as shown, 80 characters each.
+      screen() {
+        const buffer = terminal.buffer.active;
+        const rows = [];
+        for (let row = 0; row < ROWS; ++row) {
+          const line = buffer.getLine(buffer.viewportY + row);
+          rows.push((line ? line.translateToString(false, 0, COLUMNS) : '').padEnd(COLUMNS));
+        }
+        return rows;
+      },
+      // 1-based; a cursor past the end of a row stands in column 80.
+      cursor() {
+        const buffer = terminal.buffer.active;
+        return {
+          row: buffer.cursorY + 1,
+          col: Math.min(buffer.cursorX, COLUMNS - 1) + 1,
+          visible: cursorVisible,
+        };
+      },
+      // True while the game waits for a key with all it wrote in the widget.
+      waiting() {
+        return running && awaitingKey && unparsed === 0;
+      },
+    });
+  });
+})();

@@ -1,0 +1,231 @@
+'use strict';
+// What the browser tests share: the site served on 127.0.0.1, headless
+// chromium driven by puppeteer-core, and a player that reads the board through
+// window.tavrin.
+//
+// Every test script takes the site folder as its first argument and the npm
+// folder that holds puppeteer-core as its second; some take more. A script
+// exits with 77 (ctest: skipped) when something it needs is missing, unless
+// TAVRIN_REQUIRE_BROWSER is set, as in CI, where that is a failure.
+
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+
+const SKIPPED = 77;
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// Generous: under ctest -j on a loaded machine a screen may take a while.
+const SCREEN_TIMEOUT_MS = 20000;
+
+const LEVEL_PROMPT = { row: 17, col: 21, visible: true };
+const GUESS_PROMPT = { row: 13, col: 26, visible: true };
+const PLAY_AGAIN = '       Want to play again? <y/N>';
+const FAREWELL = '       Thank-you for playing Tavrin  v2.20';
+const MIDNIGHT = '00:00:00.00';
+
+function skip(reason) {
+  if (process.env.TAVRIN_REQUIRE_BROWSER) {
+    console.error(`cannot run: ${reason}`);
+    process.exit(1);
+  }
+  console.log(`skipped: ${reason}`);
+  process.exit(SKIPPED);
+}
+
+// The arguments after the two common ones; skips when the site or the tools
+// are missing.
+function setUp() {
+  const [site, npm, ...rest] = process.argv.slice(2);
+  if (!site || !npm) {
+    console.error('usage: node SCRIPT SITE-DIR NPM-DIR [more]');
+    process.exit(2);
+  }
+  if (site.startsWith('missing:')) skip(site.slice('missing:'.length));
+  if (!fs.existsSync(path.join(site, 'index.html'))) skip(`no web site built in ${site}`);
+  if (!fs.existsSync(CHROMIUM)) skip(`${CHROMIUM} not installed`);
+  const modules = path.resolve(npm, 'node_modules');
+  if (!fs.existsSync(path.join(modules, 'puppeteer-core'))) skip(`puppeteer-core not in ${modules}`);
+  module.exports.puppeteer = require(path.join(modules, 'puppeteer-core'));
+  return { site: path.resolve(site), rest };
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// A static file server for `root` on 127.0.0.1 (a secure context, like the
+// https hosts the page is meant for); `extra` maps more paths to files.
+async function serve(root, extra = {}) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = extra[name] || path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root) && !Object.values(extra).includes(file)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: (query = '') => `http://127.0.0.1:${server.address().port}/${query}`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+async function launch() {
+  // The sandbox cannot start as root; elsewhere it stays on.
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  return module.exports.puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args,
+  });
+}
+
+// The game's page in a new tab of `browser` (or of a browser context), open
+// and showing something; `query` such as "?clock=...".
+async function openGame(browser, server, query = `?clock=${MIDNIGHT}`, prepare = null) {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (prepare) await prepare(page);
+  await page.goto(server.url(query));
+  return page;
+}
+
+class Board {
+  constructor(rows, cursor) {
+    this.rows = rows;
+    this.cursor = cursor;
+  }
+
+  field(row, col, width) {
+    return this.rows[row - 1].slice(col - 1, col - 1 + width).trim();
+  }
+
+  get hiScore() { return this.field(3, 18, 6); }
+  get score() { return this.field(5, 20, 6); }
+  get lastGuess() { return this.field(7, 20, 4); }
+  get gameNo() { return this.field(3, 57, 2); }
+  get tryNo() { return this.field(5, 56, 3); }
+  get level() { return this.field(7, 66, 3); }
+  get message() { return this.field(8, 8, 19); }
+
+  row(number) { return this.rows[number - 1]; }
+  shows(text) { return this.rows.some((row) => row.includes(text)); }
+  at(prompt) {
+    return this.cursor.row === prompt.row && this.cursor.col === prompt.col &&
+      this.cursor.visible === prompt.visible;
+  }
+}
+
+async function board(page) {
+  return page.evaluate(() => [window.tavrin.screen(), window.tavrin.cursor()])
+    .then(([rows, cursor]) => new Board(rows, cursor));
+}
+
+// The board once the game waits for a key and `ready` holds for it.
+async function waitFor(page, ready, what) {
+  const deadline = Date.now() + SCREEN_TIMEOUT_MS;
+  let last = null;
+  for (;;) {
+    await page.waitForFunction(() => window.tavrin && window.tavrin.waiting(),
+      { timeout: Math.max(1, deadline - Date.now()), polling: 10 })
+      .catch(() => {});
+    last = await page.evaluate(() => window.tavrin && window.tavrin.waiting()) ? await board(page) : last;
+    if (last && ready(last)) return last;
+    if (Date.now() >= deadline) {
+      const shown = last ? last.rows.join('\n') : '(nothing)';
+      throw new Error(`timed out waiting for ${what}; the screen:\n${shown}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+const waitText = (page, text, what) => waitFor(page, (b) => b.shows(text), what);
+
+// Keys as puppeteer names them ("Enter", "Backspace") or characters.
+async function keys(page, ...names) {
+  for (const name of names) {
+    if (name.length === 1) await page.keyboard.type(name);
+    else await page.keyboard.press(name);
+  }
+}
+
+class Player {
+  constructor(page) {
+    this.page = page;
+  }
+
+  async titleToBoard(key = 'n') {
+    await waitText(this.page, 'Do you want instructions? <r/y/N>', 'the title screen');
+    await keys(this.page, key);
+    return this.atLevelPrompt();
+  }
+
+  atLevelPrompt(gameNo = null) {
+    return waitFor(this.page, (b) => b.at(LEVEL_PROMPT) && (gameNo === null || b.gameNo === gameNo),
+      `the level prompt of round ${gameNo || '?'}`);
+  }
+
+  async enterLevel(level) {
+    const before = await this.atLevelPrompt();
+    await keys(this.page, ...String(level), 'Enter');
+    return waitFor(this.page, (b) => b.at(GUESS_PROMPT) && b.level === String(level) &&
+      b.gameNo === before.gameNo, `the guess prompt at level ${level}`);
+  }
+
+  async guess(value, before) {
+    await keys(this.page, ...String(value), 'Enter');
+    const gameNo = Number(before.gameNo);
+    const tryNo = Number(before.tryNo);
+    return waitFor(this.page, (b) => {
+      if (b.at(GUESS_PROMPT)) return b.tryNo === String(tryNo + 1) && b.lastGuess === String(value);
+      if (b.at(LEVEL_PROMPT)) return b.gameNo === String(gameNo + 1);
+      return b.row(17).startsWith('       Final score:');
+    }, `the answer to guess ${value}`);
+  }
+
+  // Halves the range until the number is found: [tries, points, board].
+  async winRound(level = 10) {
+    let b = await this.enterLevel(level);
+    const maxTry = Math.floor(level / 2) + 6;
+    let low = 1;
+    let high = 50 * level;
+    for (let tries = 1; tries <= maxTry; ++tries) {
+      const value = Math.floor((low + high) / 2);
+      b = await this.guess(value, b);
+      if (b.message === 'Right on ===') return [tries, (maxTry - tries + 1) * level, b];
+      if (b.message === 'Too low <<<') low = value + 1;
+      else if (b.message === 'Too High >>>') high = value - 1;
+      else throw new Error(`unexpected message ${JSON.stringify(b.message)}`);
+    }
+    throw new Error(`not found by halving in ${maxTry} tries`);
+  }
+
+  async quitGame() {
+    await keys(this.page, 'q');
+    return waitFor(this.page, (b) => b.row(17).startsWith('       Final score:'), 'the end of the game');
+  }
+}
+
+// The page has ended its session and offers another.
+async function waitForEnd(page) {
+  await page.waitForFunction(() => !document.getElementById('ended').hidden,
+    { timeout: SCREEN_TIMEOUT_MS, polling: 10 });
+  return board(page);
+}
+
+module.exports = {
+  FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, MIDNIGHT, PLAY_AGAIN, SCREEN_TIMEOUT_MS,
+  Player, board, keys, launch, openGame, serve, setUp, skip, waitFor, waitForEnd, waitText,
+};
