@@ -14,17 +14,22 @@ constexpr std::string_view kHelp =
     "Keys: 0-9 and Backspace type a number, Enter takes it, Q at a guess ends\n"
     "the game, Y and N answer the questions, R on the title screen resets the\n"
     "high score; every other key is ignored.\n"
-    "The high score is kept in HISCORE.DAT in the working directory.\n"
-    "usage: tavrin [--help | --version]; more in man tavrin\n";
+    "The high score is kept in HISCORE.DAT in the working directory.\n";
 
 }  // namespace
 
-CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
+                            std::string_view more_help) {
   if (arguments.empty()) return {};
   if (arguments.size() == 1 && arguments[0] == "--version") {
     return {false, std::string(kVersion), {}, 0};
   }
-  if (arguments.size() == 1 && arguments[0] == "--help") return {false, std::string(kHelp), {}, 0};
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    return {false,
+            std::string(kHelp) + std::string(kUsage) + "; more in " + std::string(more_help) + "\n",
+            {},
+            0};
+  }
   const std::string what = arguments.size() == 1
                                ? "unknown argument '" + std::string(arguments[0]) + "'"
                                : "only one argument is taken";

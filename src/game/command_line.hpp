@@ -16,7 +16,9 @@ struct CommandLine {
   int exit_status = 0;
 };
 
-// `arguments` without the program's own name.
-CommandLine ReadCommandLine(std::span<const std::string_view> arguments);
+// `arguments` without the program's own name; `more_help` says where the
+// platform keeps the rest of the documentation.
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
+                            std::string_view more_help);
 
 }  // namespace tavrin::game

@@ -9,7 +9,7 @@ namespace tavrin::game {
 namespace {
 
 CommandLine Read(std::vector<std::string_view> arguments) {
-  return ReadCommandLine(arguments);
+  return ReadCommandLine(arguments, "man tavrin");
 }
 
 TEST(CommandLine, NoArgumentsPlay) {

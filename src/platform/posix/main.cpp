@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   using namespace tavrin;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const game::CommandLine command = game::ReadCommandLine(arguments);
+  const game::CommandLine command = game::ReadCommandLine(arguments, "man tavrin");
   if (command.play) return platform::PlayOnTerminal(game::TimeOfDay(platform::ReadLocalClock()));
   std::fputs(command.error.c_str(), stderr);
   std::fputs(command.output.c_str(), stdout);
