@@ -232,7 +232,15 @@ Text NumberText(float value) {
   if (value == 0.0f) return " 0";
 
   const Text sign = value < 0 ? "-" : " ";
-  const DecimalDigits number = ShownDigits(std::fabs(static_cast<double>(value)));
+  const double magnitude = std::fabs(static_cast<double>(value));
+  // Every number the game shows is whole and of up to seven digits, whose text
+  // is its plain digits: they skip the general rounding and its printf, which
+  // the panel would otherwise pay for at every update.
+  constexpr double kPlainBelow = 1e7;
+  if (magnitude < kPlainBelow && magnitude == std::floor(magnitude)) {
+    return sign + std::to_string(static_cast<std::int32_t>(magnitude));
+  }
+  const DecimalDigits number = ShownDigits(magnitude);
   const int count = static_cast<int>(number.digits.size());
   const bool exponent_form =
       number.point > kShownDigits || std::abs(number.point - count) > kShownDigits;
