@@ -92,6 +92,23 @@ async function launch() {
   });
 }
 
+// The site served and a browser launched for the calling file's tests: both
+// start before its first test and stop after its last, and are found as
+// `rig.server` and `rig.browser` meanwhile.
+function servedInABrowser(site) {
+  const { before, after } = require('node:test');
+  const rig = {};
+  before(async () => {
+    rig.server = await serve(site);
+    rig.browser = await launch();
+  });
+  after(async () => {
+    await rig.browser.close();
+    await rig.server.close();
+  });
+  return rig;
+}
+
 // The game's page in a new tab of `browser` (or of a browser context), open
 // and showing something; `query` such as "?clock=...".
 async function openGame(browser, server, query = `?clock=${MIDNIGHT}`, prepare = null) {
@@ -227,5 +244,6 @@ async function waitForEnd(page) {
 
 module.exports = {
   FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, MIDNIGHT, PLAY_AGAIN, SCREEN_TIMEOUT_MS,
-  Player, board, keys, launch, openGame, serve, setUp, skip, waitFor, waitForEnd, waitText,
+  Player, board, keys, launch, openGame, serve, servedInABrowser, setUp, skip, waitFor, waitForEnd,
+  waitText,
 };

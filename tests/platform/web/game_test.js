@@ -8,28 +8,17 @@
 // Usage: node game_test.js SITE-DIR NPM-DIR
 
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const web = require('./browser.js');
 
 const { site } = web.setUp();
-let server;
-let browser;
-
-before(async () => {
-  server = await web.serve(site);
-  browser = await web.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const rig = web.servedInABrowser(site);
 
 const endLines = (board) => [board.row(17), board.row(19), board.row(21)];
 
 test('a player who halves wins every round, sets the high score and finds it after a reload',
   async () => {
-    const page = await web.openGame(browser, server);
+    const page = await web.openGame(rig.browser, rig.server);
     const player = new web.Player(page);
     let board = await player.titleToBoard();
     assert.equal(board.hiScore, '0');
@@ -82,7 +71,7 @@ test('a player who halves wins every round, sets the high score and finds it aft
     await page.reload();
     board = await new web.Player(page).titleToBoard();
     assert.equal(board.hiScore, String(total));
-    const other = await web.openGame(browser, server);
+    const other = await web.openGame(rig.browser, rig.server);
     board = await new web.Player(other).titleToBoard();
     assert.equal(board.hiScore, String(total));
     assert.equal(await page.$eval('#note', (e) => e.hidden), true);
@@ -91,7 +80,7 @@ test('a player who halves wins every round, sets the high score and finds it aft
   });
 
 test('the play-again button starts a new session after the farewell', async () => {
-  const page = await web.openGame(browser, server);
+  const page = await web.openGame(rig.browser, rig.server);
   const player = new web.Player(page);
   await player.titleToBoard();
   await player.enterLevel(1);
@@ -111,7 +100,7 @@ test('the play-again button starts a new session after the farewell', async () =
 test('a fault in the game shows a message on the page', async () => {
   // Every import the game calls throws once the test says so: the fault
   // surfaces inside the game's code, as a trap would.
-  const page = await web.openGame(browser, server, `?clock=${web.MIDNIGHT}`, (p) =>
+  const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`, (p) =>
     p.evaluateOnNewDocument(() => {
       const breakable = (imports) => {
         for (const functions of Object.values(imports)) {

@@ -8,22 +8,11 @@
 // Usage: node keys_test.js SITE-DIR NPM-DIR
 
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const web = require('./browser.js');
 
 const { site } = web.setUp();
-let server;
-let browser;
-
-before(async () => {
-  server = await web.serve(site);
-  browser = await web.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const rig = web.servedInABrowser(site);
 
 async function tap(page, ...labels) {
   for (const label of labels) {
@@ -34,9 +23,9 @@ async function tap(page, ...labels) {
 }
 
 test('on a touch device a row of on-screen keys plays a whole session', async () => {
-  const page = await browser.newPage();
+  const page = await rig.browser.newPage();
   await page.emulate(web.puppeteer.KnownDevices['Pixel 5']);
-  await page.goto(server.url(`?clock=${web.MIDNIGHT}`));
+  await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
   await page.waitForSelector('#touch-keys:not([hidden])', { timeout: web.SCREEN_TIMEOUT_MS });
   const labels = await page.$$eval('#touch-keys button', (keys) => keys.map((k) => k.textContent));
   assert.deepEqual(labels, ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '⌫', 'Enter', 'Y', 'N',
@@ -70,7 +59,7 @@ test('on a touch device a row of on-screen keys plays a whole session', async ()
 
 test('a page with a keyboard and a mouse shows no on-screen keys; the widget follows the ' +
   'window\'s size with its 80 x 25 cells', async () => {
-  const page = await web.openGame(browser, server);
+  const page = await web.openGame(rig.browser, rig.server);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   assert.equal(await page.$eval('#touch-keys', (e) => e.hidden), true);
   const size = () => page.evaluate(() => {
@@ -94,7 +83,7 @@ test('a page with a keyboard and a mouse shows no on-screen keys; the widget fol
 
 test('keys without a character and Ctrl combinations are passed over; the browser\'s ' +
   'shortcuts and the keyboard stay with the game', async () => {
-  const page = await web.openGame(browser, server);
+  const page = await web.openGame(rig.browser, rig.server);
   // Every keydown as the page got it, to see afterwards whether it was cancelled.
   await page.evaluate(() => {
     window.keydowns = [];

@@ -9,22 +9,11 @@
 // Usage: node storage_test.js SITE-DIR NPM-DIR
 
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const web = require('./browser.js');
 
 const { site } = web.setUp();
-let server;
-let browser;
-
-before(async () => {
-  server = await web.serve(site);
-  browser = await web.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const rig = web.servedInABrowser(site);
 
 // How browsers refuse: an open that fails (private windows of some), or one
 // that throws (storage blocked for the site).
@@ -54,7 +43,7 @@ const REFUSALS = {
 for (const [refusal, refuse] of Object.entries(REFUSALS)) {
   test(`with storage refused (${refusal}) the game plays and the page says the score is not kept`,
     async () => {
-      const page = await web.openGame(browser, server, `?clock=${web.MIDNIGHT}`,
+      const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`,
         (p) => p.evaluateOnNewDocument(refuse));
       const player = new web.Player(page);
       await player.titleToBoard();
@@ -79,7 +68,7 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
 test('a store that fails ends the game with the failure\'s message, and the page offers another',
   async () => {
     // Storage that fills up at the first visit's file.
-    const page = await web.openGame(browser, server, `?clock=${web.MIDNIGHT}`, (p) =>
+    const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`, (p) =>
       p.evaluateOnNewDocument(() => {
         const put = IDBObjectStore.prototype.put;
         IDBObjectStore.prototype.put = function full(value, key) {
@@ -98,7 +87,7 @@ test('a store that fails ends the game with the failure\'s message, and the page
 
 // The page's store, as the game uses it, in two tabs of the same origin.
 async function storeTab() {
-  const page = await web.openGame(browser, server);
+  const page = await web.openGame(rig.browser, rig.server);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   await page.evaluate(async () => { window.store = await TavrinScoreStore.open(); });
   return page;
@@ -143,7 +132,7 @@ test('two tabs: the lock keeps the second out until the first lets go, which the
   assert.equal(text, ' 321 \r\n');
 
   // And the game in a fresh tab reads it.
-  const page = await web.openGame(browser, server);
+  const page = await web.openGame(rig.browser, rig.server);
   const board = await new web.Player(page).titleToBoard();
   assert.equal(board.hiScore, '321');
   await Promise.all([first.close(), second.close(), page.close()]);
@@ -152,8 +141,8 @@ test('two tabs: the lock keeps the second out until the first lets go, which the
 test('two tabs: a lower score saved after a higher one in another tab leaves the higher',
   async () => {
     // Both start while the file holds 0, in a profile of their own.
-    const context = await browser.createBrowserContext();
-    const [high, low] = [await web.openGame(context, server), await web.openGame(context, server)];
+    const context = await rig.browser.createBrowserContext();
+    const [high, low] = [await web.openGame(context, rig.server), await web.openGame(context, rig.server)];
     const [highPlayer, lowPlayer] = [new web.Player(high), new web.Player(low)];
     await highPlayer.titleToBoard();
     await lowPlayer.titleToBoard();
@@ -172,7 +161,7 @@ test('two tabs: a lower score saved after a higher one in another tab leaves the
     assert.equal(board.row(19).trimEnd(),
       `       Sorry, you missed the high score by ${highPoints - lowPoints} points.`);
 
-    const page = await web.openGame(context, server);
+    const page = await web.openGame(context, rig.server);
     assert.equal((await new web.Player(page).titleToBoard()).hiScore, String(highPoints));
     await context.close();
   });
@@ -181,7 +170,7 @@ test('a stored file far longer than a line is read to its first item', async () 
   const tab = await storeTab();
   assert.equal(await tab.evaluate(() => window.store.write(
     new TextEncoder().encode(`${' '.repeat(1 << 20)}777 \r\n${'x'.repeat(1 << 20)}`))), 0);
-  const page = await web.openGame(browser, server);
+  const page = await web.openGame(rig.browser, rig.server);
   const board = await new web.Player(page).titleToBoard();
   assert.equal(board.hiScore, '777');
   await Promise.all([tab.close(), page.close()]);
