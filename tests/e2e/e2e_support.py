@@ -380,15 +380,7 @@ class Player:
         """Types a guess at the prompt shown by `before`; returns the board once
         the game waits again: for the next try, the next level, or at the end."""
         self.run.keys(*str(value), "Enter")
-        game_no, try_no = int(before.game_no), int(before.try_no)
-
-        def settled(board):
-            if board.cursor == GUESS_PROMPT:
-                return board.try_no == str(try_no + 1) and board.last_guess == str(value)
-            if board.cursor == LEVEL_PROMPT:
-                return board.game_no == str(game_no + 1)
-            return board.row(17).startswith("       Final score:")
-        return self.run.wait(settled, f"the answer to guess {value}")
+        return self.run.wait(answered(value, before), f"the answer to guess {value}")
 
     def quit_game(self):
         self.run.keys("q")
@@ -406,13 +398,32 @@ class Player:
             board = self.guess(value, board)
             if board.message == "Right on ===":
                 return tries, (max_try - tries + 1) * level, board
-            if board.message == "Too low <<<":
-                low = value + 1
-            elif board.message == "Too High >>>":
-                high = value - 1
-            else:
-                raise AssertionError(f"unexpected message {board.message!r}")
+            low, high = narrowed(low, high, value, board.message)
         raise AssertionError(f"not found by halving in {max_try} tries")
+
+
+def answered(value, before):
+    """A condition on the board: guess `value`, typed at the prompt shown by
+    `before`, is answered and the game waits again, for the next try, the next
+    level, or at the end."""
+    game_no, try_no = int(before.game_no), int(before.try_no)
+
+    def settled(board):
+        if board.cursor == GUESS_PROMPT:
+            return board.try_no == str(try_no + 1) and board.last_guess == str(value)
+        if board.cursor == LEVEL_PROMPT:
+            return board.game_no == str(game_no + 1)
+        return board.row(17).startswith("       Final score:")
+    return settled
+
+
+def narrowed(low, high, value, message):
+    """The range left to a halving player after a wrong guess `value`."""
+    if message == "Too low <<<":
+        return value + 1, high
+    if message == "Too High >>>":
+        return low, value - 1
+    raise AssertionError(f"unexpected message {message!r}")
 
 
 def stop(process):

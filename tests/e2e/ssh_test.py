@@ -349,29 +349,15 @@ def to_board():
 
 def win_round(board, level):
     """Halves the range at `level` until the number is found; gives the board after."""
-    game_no = int(board.game_no)
     board = yield [*str(level), "Enter"], (lambda b: b.cursor == GUESS_PROMPT and
                                              b.level == str(level))
     low, high = 1, 50 * level
     while True:
         value = (low + high) // 2
-        try_no = int(board.try_no)
-
-        def settled(b, value=value, try_no=try_no):
-            if b.cursor == GUESS_PROMPT:
-                return b.try_no == str(try_no + 1) and b.last_guess == str(value)
-            if b.cursor == LEVEL_PROMPT:
-                return b.game_no == str(game_no + 1)
-            return b.row(17).startswith("       Final score:")
-        board = yield [*str(value), "Enter"], settled
+        board = yield [*str(value), "Enter"], e2e.answered(value, board)
         if board.message == "Right on ===":
             return board
-        if board.message == "Too low <<<":
-            low = value + 1
-        elif board.message == "Too High >>>":
-            high = value - 1
-        else:
-            raise AssertionError(f"unexpected message {board.message!r}")
+        low, high = e2e.narrowed(low, high, value, board.message)
 
 
 def score_then_wait_at_a_guess(level):
