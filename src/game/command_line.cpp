@@ -1,5 +1,7 @@
 #include "game/command_line.hpp"
 
+#include <cstdio>
+
 namespace tavrin::game {
 namespace {
 
@@ -34,6 +36,14 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
                                ? "unknown argument '" + std::string(arguments[0]) + "'"
                                : "only one argument is taken";
   return {false, {}, "tavrin: " + what + "; " + std::string(kUsage) + "\n", kUsageStatus};
+}
+
+int PrintAnswer(const CommandLine& command) {
+  std::fputs(command.error.c_str(), stderr);
+  std::fputs(command.output.c_str(), stdout);
+  // A help text that could not be written is a failure too.
+  if (std::fflush(stdout) != 0 && command.exit_status == 0) return 1;
+  return command.exit_status;
 }
 
 }  // namespace tavrin::game

@@ -21,4 +21,8 @@ struct CommandLine {
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
                             std::string_view more_help);
 
+// For a command line that does not play: writes its output and its error to
+// the standard streams and gives the exit status.
+int PrintAnswer(const CommandLine& command);
+
 }  // namespace tavrin::game

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -12,9 +11,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const game::CommandLine command = game::ReadCommandLine(arguments, "README.md beside tavrin.exe");
   if (command.play) return platform::PlayOnConsole(game::TimeOfDay(platform::ReadLocalClock()));
-  std::fputs(command.error.c_str(), stderr);
-  std::fputs(command.output.c_str(), stdout);
-  // A help text that could not be written is a failure too.
-  if (std::fflush(stdout) != 0 && command.exit_status == 0) return 1;
-  return command.exit_status;
+  return game::PrintAnswer(command);
 }
