@@ -68,7 +68,7 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
       utf8_(LocaleUsesUtf8()),
       size_(SizeOf(screen_fd)),
       renderer_(ShapeOf(size_, utf8_)),
-      decoder_(utf8_),
+      keys_(utf8_),
       raw_keyboard_(keyboard_fd),
       output_(screen_fd) {
   raw_keyboard_.Enter();
@@ -89,13 +89,13 @@ bool PosixTerminal::AwaitRoom() {
   for (;;) {
     Attend();
     if (!too_small_) break;
-    while (const std::optional<console::Key> key = NextKey()) {
+    while (const std::optional<console::Key> key = keys_.Take()) {
       if (console::LeavesSizeNotice(*key)) return false;
     }
     AwaitInput();
   }
   // Keys typed at the notice were meant for it, not for the program.
-  keys_.clear();
+  keys_.Clear();
   start_cursor_ = AskCursor();
   return true;
 }
@@ -105,17 +105,17 @@ console::Position PosixTerminal::AskCursor() {
   if (output_.Write(kAskCursor, signals_.WakeFd()).outcome != ScreenOutput::Outcome::kWritten) {
     return {1, 1};
   }
-  decoder_.ExpectCursorReport();
+  keys_.Decoder().ExpectCursorReport();
   const Clock::time_point deadline = Clock::now() + kCursorReplyTimeout;
   std::optional<console::Position> report;
   // Signals are left in their pipe for the first wait of the program; here
   // they only cut a wait short.
-  while (!(report = decoder_.TakeCursorReport()) && Clock::now() < deadline) {
+  while (!(report = keys_.Decoder().TakeCursorReport()) && Clock::now() < deadline) {
     Watch keyboard[] = {{keyboard_fd_, false}};
     if (!AwaitReady(keyboard, Until(deadline))) break;
     if (keyboard[0].ready && ReadChunk() == ReadOutcome::kEnded) break;
   }
-  decoder_.StopExpectingCursorReport();
+  keys_.Decoder().StopExpectingCursorReport();
   if (!report) return {1, 1};
   return {std::clamp(report->row, 1, console::Screen::kRows),
           std::clamp(report->col, 1, console::Screen::kCols)};
@@ -143,7 +143,7 @@ console::Text PosixTerminal::PollKey() {
   Attend();
   ReadWaiting();
   if (too_small_) return {};
-  const std::optional<console::Key> key = NextKey();
+  const std::optional<console::Key> key = keys_.Take();
   return key ? console::KeyText(*key, console::KeyReading::kPoll) : console::Text{};
 }
 
@@ -151,7 +151,8 @@ console::Text PosixTerminal::TakeKey(console::KeyReading reading) {
   for (;;) {
     AttendWhileWaiting();
     if (!too_small_) {
-      if (const std::optional<console::Key> key = NextKey()) return console::KeyText(*key, reading);
+      if (const std::optional<console::Key> key = keys_.Take())
+        return console::KeyText(*key, reading);
     }
     AwaitInput();
   }
@@ -299,20 +300,13 @@ void PosixTerminal::Send(const std::string& bytes) {
   }
 }
 
-std::optional<console::Key> PosixTerminal::NextKey() {
-  if (keys_.empty()) return std::nullopt;
-  const console::Key key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
 void PosixTerminal::AwaitInput() {
   std::optional<std::chrono::milliseconds> timeout;
-  if (decoder_.Pending()) timeout = Until(last_byte_at_ + console::KeyDecoder::kEscapeTimeout);
+  if (const auto deadline = keys_.EscapeDeadline()) timeout = Until(*deadline);
   Watch watches[] = {{keyboard_fd_, false}, {signals_.WakeFd(), false}};
   if (!AwaitReady(watches, timeout)) EndOfInput();
   if (watches[0].ready && ReadChunk() == ReadOutcome::kEnded) EndOfInput();
-  ExpireEscapeIfDue();
+  keys_.ExpireIfDue(Clock::now());
 }
 
 void PosixTerminal::ReadWaiting() {
@@ -321,7 +315,7 @@ void PosixTerminal::ReadWaiting() {
       ReadChunk() == ReadOutcome::kEnded) {
     EndOfInput();
   }
-  ExpireEscapeIfDue();
+  keys_.ExpireIfDue(Clock::now());
 }
 
 PosixTerminal::ReadOutcome PosixTerminal::ReadChunk() {
@@ -333,20 +327,11 @@ PosixTerminal::ReadOutcome PosixTerminal::ReadChunk() {
   if (count <= 0) return ReadOutcome::kEnded;
   const std::span<const unsigned char> bytes(buffer, static_cast<std::size_t>(count));
   if (keyboard_is_terminal_) {
-    decoder_.Feed(bytes, keys_);
-    last_byte_at_ = Clock::now();
+    keys_.Decode(bytes, Clock::now());
   } else {
-    for (const unsigned char byte : bytes) keys_.push_back(console::Key{byte, 0});
+    keys_.PushBytes(bytes);
   }
-  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
   return ReadOutcome::kBytes;
-}
-
-void PosixTerminal::ExpireEscapeIfDue() {
-  if (decoder_.Pending() && Clock::now() >= last_byte_at_ + console::KeyDecoder::kEscapeTimeout) {
-    decoder_.Expire(keys_);
-    if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
-  }
 }
 
 void PosixTerminal::EndOfInput() const {

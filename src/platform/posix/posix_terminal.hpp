@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/key_queue.hpp"
 #include "console/key_text.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
@@ -37,8 +36,6 @@ namespace tavrin::platform {
 // std::system_error when a step of it fails, with everything handed back.
 class PosixTerminal final : public console::TerminalPort {
  public:
-  // How many keys can be typed ahead; further keys are lost.
-  static constexpr std::size_t kTypeAhead = 4096;
   // How long the terminal gets to say where its cursor stands. A local
   // terminal answers within milliseconds and a remote one within a network
   // round trip; one that never answers delays the start by no more than this.
@@ -92,11 +89,9 @@ class PosixTerminal final : public console::TerminalPort {
   void Suspend();
   void Send(const std::string& bytes);
   console::Text TakeKey(console::KeyReading reading);
-  std::optional<console::Key> NextKey();
   void AwaitInput();
   void ReadWaiting();
   ReadOutcome ReadChunk();
-  void ExpireEscapeIfDue();
   [[noreturn]] void EndOfInput() const;
 
   int keyboard_fd_;
@@ -106,15 +101,13 @@ class PosixTerminal final : public console::TerminalPort {
   bool utf8_;
   console::TerminalSize size_;
   console::Renderer renderer_;
-  console::KeyDecoder decoder_;
+  console::KeyQueue keys_;
   // Built in this order, so that each is handed back by its own destructor
   // should a later step fail.
   RawKeyboard raw_keyboard_;
   SignalPipe signals_;
   ScreenOutput output_;
-  SignalPipe::Signals pending_;  // taken during a write, for the next Attend
-  std::deque<console::Key> keys_;
-  Clock::time_point last_byte_at_{};
+  SignalPipe::Signals pending_;           // taken during a write, for the next Attend
   std::optional<console::Screen> shown_;  // what the terminal shows, for repaints and the end
   bool stale_ = false;                    // the terminal lost what it showed
   bool size_due_ = false;                 // too small at start: the first Attend shows the notice

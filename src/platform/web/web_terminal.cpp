@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "console/key_text.hpp"
 #include "platform/web/page.hpp"
 
 namespace tavrin::platform {
@@ -14,7 +15,7 @@ constexpr console::TerminalShape kWidget{console::Screen::kRows, console::Screen
 
 }  // namespace
 
-WebTerminal::WebTerminal() : renderer_(kWidget), decoder_(kWidget.utf8) {}
+WebTerminal::WebTerminal() : renderer_(kWidget), keys_(kWidget.utf8) {}
 
 void WebTerminal::Present(const console::Screen& screen) {
   std::string bytes;
@@ -25,13 +26,13 @@ void WebTerminal::Present(const console::Screen& screen) {
 console::Text WebTerminal::ReadKey() {
   for (;;) {
     TakeInput();
-    ExpireEscapeIfDue();
-    if (const std::optional<console::Key> key = NextKey())
-      return console::Text(1, static_cast<char>(key->code));
+    keys_.ExpireIfDue(Clock::now());
+    if (const std::optional<console::Key> key = keys_.Take()) {
+      return console::KeyText(*key, console::KeyReading::kRead);
+    }
     int timeout_ms = -1;
-    if (decoder_.Pending()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          last_byte_at_ + console::KeyDecoder::kEscapeTimeout - Clock::now());
+    if (const auto deadline = keys_.EscapeDeadline()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
       timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
     page::WaitForInput(timeout_ms);
@@ -40,11 +41,9 @@ console::Text WebTerminal::ReadKey() {
 
 console::Text WebTerminal::PollKey() {
   TakeInput();
-  ExpireEscapeIfDue();
-  const std::optional<console::Key> key = NextKey();
-  if (!key) return {};
-  if (key->code != 0) return console::Text(1, static_cast<char>(key->code));
-  return console::Text{'\0', static_cast<char>(key->scan)};
+  keys_.ExpireIfDue(Clock::now());
+  const std::optional<console::Key> key = keys_.Take();
+  return key ? console::KeyText(*key, console::KeyReading::kPoll) : console::Text{};
 }
 
 void WebTerminal::Pause(std::chrono::milliseconds duration) {
@@ -62,23 +61,7 @@ void WebTerminal::TakeInput() {
   if (input.empty()) return;
   const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(input.data()),
                                              input.size());
-  decoder_.Feed(bytes, keys_);
-  last_byte_at_ = Clock::now();
-  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
-}
-
-void WebTerminal::ExpireEscapeIfDue() {
-  if (decoder_.Pending() && Clock::now() >= last_byte_at_ + console::KeyDecoder::kEscapeTimeout) {
-    decoder_.Expire(keys_);
-    if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
-  }
-}
-
-std::optional<console::Key> WebTerminal::NextKey() {
-  if (keys_.empty()) return std::nullopt;
-  const console::Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  keys_.Decode(bytes, Clock::now());
 }
 
 }  // namespace tavrin::platform

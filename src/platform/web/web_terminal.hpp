@@ -1,11 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
-#include <deque>
-#include <optional>
 
-#include "console/key_decoder.hpp"
+#include "console/key_queue.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_port.hpp"
@@ -18,9 +15,6 @@ namespace tavrin::platform {
 // goes away while the game runs, so no operation ends the process.
 class WebTerminal final : public console::TerminalPort {
  public:
-  // How many keys can be typed ahead; further keys are lost.
-  static constexpr std::size_t kTypeAhead = 4096;
-
   WebTerminal();
 
   void Present(const console::Screen& screen) override;
@@ -37,13 +31,9 @@ class WebTerminal final : public console::TerminalPort {
   using Clock = std::chrono::steady_clock;
 
   void TakeInput();
-  void ExpireEscapeIfDue();
-  std::optional<console::Key> NextKey();
 
   console::Renderer renderer_;
-  console::KeyDecoder decoder_;
-  std::deque<console::Key> keys_;
-  Clock::time_point last_byte_at_{};
+  console::KeyQueue keys_;
 };
 
 }  // namespace tavrin::platform

@@ -26,7 +26,7 @@ void ConsoleKeyboard::Restore() {
   mode_set_ = false;
 }
 
-ConsoleKeyboard::Outcome ConsoleKeyboard::ReadWaiting(std::deque<console::Key>& keys) {
+ConsoleKeyboard::Outcome ConsoleKeyboard::ReadWaiting(console::KeyQueue& keys) {
   Outcome outcome;
   std::array<INPUT_RECORD, kRecordsPerRead> records{};
   for (;;) {
@@ -50,7 +50,7 @@ ConsoleKeyboard::Outcome ConsoleKeyboard::ReadWaiting(std::deque<console::Key>& 
       // A key held down comes as one record with a count.
       const WORD presses =
           record.Event.KeyEvent.wRepeatCount == 0 ? WORD{1} : record.Event.KeyEvent.wRepeatCount;
-      keys.insert(keys.end(), presses, *key);
+      for (WORD press = 0; press < presses; ++press) keys.Push(*key);
     }
   }
 }

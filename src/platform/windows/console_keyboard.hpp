@@ -1,8 +1,6 @@
 #pragma once
 
-#include <deque>
-
-#include "console/key_decoder.hpp"
+#include "console/key_queue.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {
@@ -27,7 +25,7 @@ class ConsoleKeyboard {
   };
   // Reads every record waiting, without waiting itself, and appends the key
   // presses among them to `keys`.
-  Outcome ReadWaiting(std::deque<console::Key>& keys);
+  Outcome ReadWaiting(console::KeyQueue& keys);
 
  private:
   HANDLE input_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "console/key_text.hpp"
 #include "console/size_notice.hpp"
@@ -55,7 +56,7 @@ std::optional<std::string> WindowsTerminal::AwaitRoom() {
     Attend();
     if (screen_->HasRoom()) return std::nullopt;
     screen_->ShowNotice();
-    for (const console::Key& key : keys_) {
+    for (const console::Key& key : keys_.Waiting()) {
       if (console::LeavesSizeNotice(key)) return console::SizeProblem(screen_->Window());
     }
   }
@@ -80,7 +81,7 @@ void WindowsTerminal::Present(const console::Screen& screen) {
 console::Text WindowsTerminal::ReadKey() {
   for (;;) {
     Attend();
-    if (const std::optional<console::Key> key = NextKey()) {
+    if (const std::optional<console::Key> key = keys_.Take()) {
       return console::KeyText(*key, console::KeyReading::kRead);
     }
     AwaitKey();
@@ -93,7 +94,7 @@ console::Text WindowsTerminal::PollKey() {
   Attend();
   ReadConsoleKeys();
   for (;;) {
-    const std::optional<console::Key> key = NextKey();
+    const std::optional<console::Key> key = keys_.Take();
     if (!key) return {};
     if (*key != kCtrlBreak) return console::KeyText(*key, console::KeyReading::kPoll);
   }
@@ -127,8 +128,7 @@ void WindowsTerminal::HandBack(const console::Screen& screen) {
 void WindowsTerminal::Attend() {
   control_.Acknowledge();
   if (control_.Closing()) throw console::ProcessEnd{kClosedStatus, 0};
-  for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks) keys_.push_back(kCtrlBreak);
-  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
+  for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks) keys_.Push(kCtrlBreak);
 }
 
 // Until at least one more key or event has come.
@@ -159,7 +159,6 @@ void WindowsTerminal::AwaitEvents(DWORD timeout_ms) {
 
 void WindowsTerminal::ReadConsoleKeys() {
   const ConsoleKeyboard::Outcome outcome = keyboard_->ReadWaiting(keys_);
-  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
   // A console that can no longer be read has gone away with its window.
   if (outcome.failed) throw console::ProcessEnd{kClosedStatus, 0};
   if (outcome.resized && screen_) {
@@ -177,8 +176,7 @@ void WindowsTerminal::ReadBytes() {
       got == 0) {
     throw console::ProcessEnd{0, 0};
   }
-  for (DWORD i = 0; i < got; ++i) keys_.push_back(console::Key{buffer[i], 0});
-  if (keys_.size() > kTypeAhead) keys_.resize(kTypeAhead);
+  keys_.PushBytes(std::span<const unsigned char>(buffer.data(), got));
 }
 
 void WindowsTerminal::Send(const std::string& bytes) {
@@ -192,13 +190,6 @@ void WindowsTerminal::Send(const std::string& bytes) {
     }
     sent += written;
   }
-}
-
-std::optional<console::Key> WindowsTerminal::NextKey() {
-  if (keys_.empty()) return std::nullopt;
-  const console::Key key = keys_.front();
-  keys_.pop_front();
-  return key;
 }
 
 }  // namespace tavrin::platform

@@ -2,11 +2,10 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 
-#include "console/key_decoder.hpp"
+#include "console/key_queue.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_port.hpp"
@@ -29,8 +28,6 @@ namespace tavrin::platform {
 // output cannot be written.
 class WindowsTerminal final : public console::TerminalPort {
  public:
-  // How many keys can be typed ahead; further keys are lost.
-  static constexpr std::size_t kTypeAhead = 4096;
   // How often a window too small for the game is looked at again. A console
   // tells of a change of its buffer's size, but not of its window's alone.
   static constexpr DWORD kSizeRecheckMs = 250;
@@ -69,7 +66,6 @@ class WindowsTerminal final : public console::TerminalPort {
   void ReadConsoleKeys();
   void ReadBytes();
   void Send(const std::string& bytes);
-  std::optional<console::Key> NextKey();
 
   HANDLE input_;
   HANDLE output_;
@@ -79,7 +75,9 @@ class WindowsTerminal final : public console::TerminalPort {
   std::optional<ConsoleKeyboard> keyboard_;
   std::optional<ConsoleScreen> screen_;
   std::optional<console::Renderer> renderer_;  // for redirected output
-  std::deque<console::Key> keys_;
+  // Keys come as the console's key events, or as bytes taken as they are:
+  // none goes through the decoder, so its character set does not matter.
+  console::KeyQueue keys_{true};
   std::optional<console::Screen> shown_;  // for repaints and the end
   bool handed_back_ = false;
 };
