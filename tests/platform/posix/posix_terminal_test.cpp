@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,18 @@ bool Writable(int fd, std::chrono::milliseconds timeout) {
 bool Readable(int fd, std::chrono::milliseconds timeout) {
   pollfd ready{fd, POLLIN, 0};
   return poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+}
+
+// Whether thread `tid` of this process sleeps in a system call, as one that
+// waits for a terminal to take bytes does.
+bool AsleepInTheKernel(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the command's name, which is in parentheses and may
+  // hold blanks and parentheses itself.
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
 }
 
 // Reads what `fd` has until `wanted` has come, or the test runs out of patience.
@@ -445,10 +458,13 @@ TEST(PosixTerminalStalled, ATerminationSignalEndsAWriteThatWaitsForRoom) {
   pty.Stall();
   Screen screen;
   screen.PutText("waits");
-  std::thread sender([] {
-    // Most likely in the middle of the wait; sent before it, the signal ends
-    // the program just the same.
-    std::this_thread::sleep_for(50ms);
+  std::thread sender([waiter = gettid()] {
+    // Sent once the write waits for room; were it sent before, it would end
+    // the program just the same, so a wait that is never seen is no failure.
+    const Clock::time_point deadline = Clock::now() + testing::kPatience;
+    while (!AsleepInTheKernel(waiter) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
     kill(getpid(), SIGTERM);
   });
   const ProcessEnd end = EndOf([&] { terminal.Present(screen); });

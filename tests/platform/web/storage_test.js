@@ -115,7 +115,13 @@ test('two tabs: the lock keeps the second out until the first lets go, which the
   });
   const stored = await first.evaluate(async () => {
     const outcome = await window.store.write(new TextEncoder().encode(' 321 \r\n'));
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // Let go only once the second tab's request is queued behind this one;
+    // the second gives up after its own wait, so the poll is bounded too.
+    const queued = async () => (await navigator.locks.query()).pending.length > 0;
+    const deadline = performance.now() + 5000;
+    while (!(await queued()) && performance.now() < deadline) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
     window.store.unlock();
     return [outcome, performance.now() + performance.timeOrigin];
   });
