@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/windows/windows_api.hpp"
@@ -60,6 +61,7 @@ struct Capture {
   std::vector<std::wstring> rows;
   Cursor cursor;
   bool plain_colours = true;  // every cell light grey on black
+  bool operator==(const Capture&) const = default;
 
   std::wstring Cells(int row, int col, int width) const {
     return rows[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1),
@@ -187,25 +189,39 @@ class Player {
     return capture;
   }
 
-  // Polls until the screen satisfies `ready`, records it as `name` and gives
-  // it; fails with the last screen after kScreenTimeout.
+  // Whether the game has taken every key typed so far.
+  bool KeysTaken() const {
+    DWORD waiting = 0;
+    return GetNumberOfConsoleInputEvents(input_, &waiting) && waiting == 0;
+  }
+
+  // Polls until the screen satisfies `ready` and has settled, records it as
+  // `name` and gives it; fails with the last screen after kScreenTimeout.
   // Unless `plain` is false, every cell must then be light grey on black.
   Capture Await(const std::string& name, const std::function<bool(const Capture&)>& ready,
                 bool plain = true) {
     const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+    // The game writes a frame in several calls and a reading takes several
+    // too, so one reading may hold parts of two frames. The game has settled
+    // when it had taken every key typed before a reading, and the next whole
+    // reading, a poll later, agrees with it in every cell and the cursor.
+    bool keys_taken = KeysTaken();
+    Capture capture = Read();
     for (;;) {
-      Capture capture = Read();
-      // Where the cursor stands still across the reading, the game is waiting.
-      if (ready(capture) && Read().cursor == capture.cursor) {
+      std::this_thread::sleep_for(kPollInterval);
+      const bool keys_taken_again = KeysTaken();
+      Capture again = Read();
+      if (keys_taken && ready(capture) && again == capture) {
         Record(name, capture);
         if (plain && !capture.plain_colours) Fail("cells not light grey on black at " + name);
         return capture;
       }
       if (std::chrono::steady_clock::now() >= deadline) {
-        Record("timed-out", capture);
+        Record("timed-out", again);
         Fail("timed out waiting for " + name);
       }
-      std::this_thread::sleep_for(kPollInterval);
+      keys_taken = keys_taken_again;
+      capture = std::move(again);
     }
   }
 
