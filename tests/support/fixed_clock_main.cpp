@@ -1,5 +1,6 @@
 // The game with its clock fixed at midnight, so that every run draws the same
-// secrets: the program the session benchmark plays.
+// secrets: the terminal program that the browser tests, the Windows console
+// test and the session benchmark compare their screens with.
 #include "platform/posix/terminal_session.hpp"
 
 int main() {

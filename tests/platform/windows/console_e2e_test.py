@@ -10,9 +10,8 @@ same HISCORE.DAT, the line of the first game's score, and end with status 0.
 
 Usage: console_e2e_test.py --wine-prefix DIR --driver EXE --game EXE --reference PATH
 
-Skipped (exit 77) when wine, script or tmux is missing or the Unix program has
-not been built, unless TAVRIN_REQUIRE_WINE=1 (as in CI), which makes that a
-failure.
+Skipped (exit 77) when wine, script, tmux or flock is missing, unless
+TAVRIN_REQUIRE_WINE=1 (as in CI), which makes that a failure.
 """
 
 import argparse
@@ -193,9 +192,10 @@ def main():
     required = os.environ.get("TAVRIN_REQUIRE_WINE") == "1"
     missing = [tool for tool in ("wine", "script", "tmux", "flock") if shutil.which(tool) is None]
     reasons = [f"{', '.join(missing)} not installed"] if missing else []
-    if not ARGS.reference or not os.access(ARGS.reference, os.X_OK):
-        reasons.append(f"the Unix program to compare with ({ARGS.reference or 'not set'}) is not "
-                       "built: run cmake --workflow --preset test first")
+    if not os.access(ARGS.reference, os.X_OK):
+        # The build makes it with the machine's own compiler: not a tool missing.
+        print(f"failed: the Unix program to compare with ({ARGS.reference}) was not built")
+        sys.exit(1)
     if reasons:
         print(("failed: " if required else "skipped: ") + "; ".join(reasons))
         sys.exit(1 if required else SKIPPED)
