@@ -104,6 +104,10 @@ else
   echo "check_package: lintian not installed, package not linted" >&2
 fi
 
+# Its version is the project's, as the game itself says it.
+answer=$("$root/usr/games/tavrin" --version) || fail "tavrin --version failed"
+[[ $answer == "tavrin $version" ]] || fail "tavrin --version says '$answer', expected $version"
+
 # The installed game runs without a terminal: no controlling terminal, keys
 # from a pipe, the screen to /dev/null. "n" at the title screen starts a game,
 # and the end of the input ends it. Nothing may be left in its directory but

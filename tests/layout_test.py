@@ -25,10 +25,12 @@ class LayoutTest(unittest.TestCase):
             "store/b.hpp": '#include "game/main_program.hpp"\n',
             "screens/c.cpp": '#ifdef _WIN32\n#endif\n',
             "platform/web/d.cpp": '#include "platform/posix/posix_terminal.hpp"\n',
+            "state/g.hpp": '#include "tavrin/other.hpp"\n',
         }
         allowed = {
             "game/e.cpp": '#include "screens/board.hpp"\n#include <cstdio>\n',
             "platform/posix/f.cpp": '#include <termios.h>\n#include "game/program.hpp"\n',
+            "console/h.cpp": '#include "tavrin/version.hpp"\n',
         }
         with tempfile.TemporaryDirectory() as src:
             for name, text in {**planted, **allowed}.items():

@@ -5,6 +5,7 @@ The pure floors (console, state, store, screens, game) include no operating
 system header (any <....h>, where the C++ library has its own <c...> forms) and
 test no platform macro; each includes only its own floor and those below it.
 A platform folder may include every floor, but no other platform's folder.
+Every folder may include the headers that CMake generates into the build tree.
 Prints each violation and exits 1 when there is any.
 """
 
@@ -16,6 +17,8 @@ FLOORS = ["console", "state", "store", "screens", "game"]
 PLATFORM_MACRO = re.compile(
     r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|_MSC_VER|__linux__|__APPLE__|"
     r"__unix__|__FreeBSD__|__EMSCRIPTEN__|__MINGW32__|__CYGWIN__)\b")
+# Generated from CMakeLists.txt into the build tree; they hold no system.
+GENERATED = {"tavrin/version.hpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -36,6 +39,8 @@ def violations(src):
             if bracket == "<":
                 if folder in FLOORS and name.endswith(".h"):
                     yield f"{where}: system header in a pure floor: <{name}>"
+                continue
+            if name in GENERATED:
                 continue
             target = name.split("/")[0]
             if folder in FLOORS:

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "tavrin/version.hpp"
+
 namespace tavrin::game {
 namespace {
 
-constexpr std::string_view kVersion = "tavrin 2.20\n";
 constexpr std::string_view kUsage = "usage: tavrin [--help | --version]";
 constexpr int kUsageStatus = 2;  // as the shell's own builtins report a misuse
 
@@ -24,7 +25,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
                             std::string_view more_help) {
   if (arguments.empty()) return {};
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    return {false, std::string(kVersion), {}, 0};
+    return {false, "tavrin " + std::string(kVersion) + "\n", {}, 0};
   }
   if (arguments.size() == 1 && arguments[0] == "--help") {
     return {false,

@@ -7,6 +7,7 @@
 #include "screens/board_layout.hpp"
 #include "screens/read_answer.hpp"
 #include "screens/title.hpp"
+#include "tavrin/version.hpp"
 
 namespace tavrin::game {
 namespace {
@@ -132,7 +133,7 @@ bool MainProgram::WantsAnotherGame() {
 
 void MainProgram::SayFarewell() {
   console_.PutLineAt(21, 8, console::Repeated(27, ' '));
-  console_.PutLineAt(21, 8, "Thank-you for playing Tavrin  v2.20");
+  console_.PutLineAt(21, 8, console::Text("Thank-you for playing Tavrin  v") + kVersion);
 }
 
 }  // namespace tavrin::game

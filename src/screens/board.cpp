@@ -3,6 +3,7 @@
 #include "console/line_drawing.hpp"
 #include "console/number_text.hpp"
 #include "screens/board_layout.hpp"
+#include "tavrin/version.hpp"
 
 namespace tavrin::screens {
 namespace {
@@ -48,7 +49,7 @@ void DrawBoard(console::Console& console) {
   }
 
   console.PutLineAt(4, 37, "TAVRIN");
-  console.PutLineAt(5, 38, "v2.20");
+  console.PutLineAt(5, 38, console::Text("v") + kVersion);
 }
 
 void UpdatePanel(console::Console& console, const state::GameState& state) {

@@ -1,6 +1,7 @@
 #include "screens/title.hpp"
 
 #include "screens/read_answer.hpp"
+#include "tavrin/version.hpp"
 
 namespace tavrin::screens {
 namespace {
@@ -44,7 +45,7 @@ void AskForReset(console::Console& console, state::GameState& state, store::High
 
 void ShowTitle(console::Console& console, state::GameState& state, store::HighScoreStore& store) {
   console.ClearScreen();
-  console.PutLineAt(4, 35, "TAVRIN  v2.20");
+  console.PutLineAt(4, 35, console::Text("TAVRIN  v") + kVersion);
   console.PutLineAt(6, 40, "by");
   console.PutLineAt(7, 33, "The Tavrin Makers");
   console.PutLineAt(10, kTextCol, "Do you want instructions? <r/y/N>");
