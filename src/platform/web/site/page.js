@@ -1,4 +1,5 @@
 'use strict';
+// Tavrin. Copyright (c) 2026 the Tavrin developers; MIT License, in LICENSE.txt.
 // The page around the game: the terminal widget, the keys (the keyboard's and
 // the on-screen row's), the clock and the high-score file that the game
 // reaches through Module.page (page.cpp), the end of a session, and

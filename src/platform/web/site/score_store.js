@@ -1,4 +1,5 @@
 'use strict';
+// Tavrin. Copyright (c) 2026 the Tavrin developers; MIT License, in LICENSE.txt.
 // HISCORE.DAT for the game on this page: one record in the origin's IndexedDB,
 // or, where the browser refuses that storage (no IndexedDB, an open that fails,
 // writes that fail), a variable that lives as long as the tab. The game reads
