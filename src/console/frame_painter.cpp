@@ -54,7 +54,7 @@ void FramePainter::Try(std::optional<Trial>& best, Paint paint) const {
 }
 
 void FramePainter::Adopt(Trial&& trial) {
-  shown_ = std::move(trial.shown);
+  shown_ = trial.shown;
   out_ += trial.out;
 }
 

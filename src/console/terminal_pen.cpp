@@ -70,8 +70,9 @@ void TerminalPen::ScrollRegionUp(int lines) {
   AppendCursorPosition({Screen::kScrollRows, 1}, out_);
   out_.append(static_cast<std::size_t>(lines), '\n');
   out_ += sequences::kResetScrollRegion;  // which also homes the cursor
-  const auto kept = static_cast<std::ptrdiff_t>((Screen::kScrollRows - lines) * Screen::kCols);
-  const auto region_end = shown_.cells.begin() + Screen::kScrollRows * Screen::kCols;
+  const std::ptrdiff_t kept = std::ptrdiff_t{Screen::kScrollRows - lines} * Screen::kCols;
+  const auto region_end =
+      shown_.cells.begin() + std::ptrdiff_t{Screen::kScrollRows} * Screen::kCols;
   std::move(region_end - kept, region_end, shown_.cells.begin());
   std::fill(shown_.cells.begin() + kept, region_end, ' ');
   shown_.cursor = Position{1, 1};

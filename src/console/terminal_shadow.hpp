@@ -18,7 +18,7 @@ inline constexpr std::size_t kCells = std::size_t{Screen::kRows} * Screen::kCols
 using Cells = std::array<CellState, kCells>;
 
 inline std::size_t CellIndex(int row, int col) {
-  return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
+  return static_cast<std::size_t>(row - 1) * Screen::kCols + static_cast<std::size_t>(col - 1);
 }
 
 inline std::size_t CellIndex(Position at) {
@@ -44,7 +44,7 @@ struct Frame {
   explicit Frame(const Screen& screen);
 
   bool AllWritten(int last_row) const {
-    return first_unwritten >= static_cast<std::size_t>(last_row * Screen::kCols);
+    return first_unwritten >= static_cast<std::size_t>(last_row) * Screen::kCols;
   }
   CellState At(int row, int col) const { return cells[CellIndex(row, col)]; }
 

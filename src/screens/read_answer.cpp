@@ -4,7 +4,7 @@ namespace tavrin::screens {
 
 console::Text ReadAnswer(console::Console& console) {
   constexpr int kEnter = 13;
-  const console::Text answer = console::UpperCase(console.ReadKey());
+  console::Text answer = console::UpperCase(console.ReadKey());
   if (console::FirstCode(answer) == kEnter) return "N";
   return answer;
 }

@@ -33,6 +33,8 @@ int LockBefore(int descriptor, LockKind kind, std::chrono::steady_clock::time_po
 }
 
 bool LocksUnsupported(int error) {
+  // ENOTSUP and EOPNOTSUPP are one number on Linux, two on other systems.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   return error == ENOLCK || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
 }
 

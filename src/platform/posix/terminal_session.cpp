@@ -23,7 +23,7 @@ game::ProgramEnd Play(PosixTerminal& terminal, float time_of_day) {
   }
   console::Screen screen(terminal.StartCursor());
   PosixScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
+  game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
   // Every way out hands the terminal back first, so the shell gets it as it was.
   terminal.HandBack(screen);
   return end;

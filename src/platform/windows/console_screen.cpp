@@ -1,6 +1,7 @@
 #include "platform/windows/console_screen.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ constexpr DWORD kUnderlineCursor = 25;
 constexpr int kRunGap = 4;
 
 std::size_t IndexOf(int row, int col) {
-  return static_cast<std::size_t>((row - 1) * kCols + (col - 1));
+  return static_cast<std::size_t>(row - 1) * kCols + static_cast<std::size_t>(col - 1);
 }
 
 bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
@@ -113,9 +114,10 @@ void ConsoleScreen::FollowScrolls(const console::Screen& screen) {
   scrolls_ = screen.ScrollCount();
   const int by = static_cast<int>(std::min<std::uint64_t>(count, console::Screen::kScrollRows));
   if (by == 0) return;
-  const auto region_end = found_.begin() + console::Screen::kScrollRows * kCols;
-  std::move(found_.begin() + by * kCols, region_end, found_.begin());
-  std::fill(region_end - by * kCols, region_end, Blank());
+  const std::ptrdiff_t moved_by = std::ptrdiff_t{by} * kCols;
+  const auto region_end = found_.begin() + std::ptrdiff_t{console::Screen::kScrollRows} * kCols;
+  std::move(found_.begin() + moved_by, region_end, found_.begin());
+  std::fill(region_end - moved_by, region_end, Blank());
 }
 
 void ConsoleScreen::Compose(const console::Screen& screen, Frame& frame) const {
