@@ -25,10 +25,13 @@ const GAME_BOUND_BYTES = 100 * 1024;
 const KEY_BOUND_MS = 16;
 
 // The game's own files and the terminal widget's, as the page loads them.
-const GAME_FILES = ['index.html', 'tavrin.css', 'page.js', 'score_store.js', 'tavrin.js', 'tavrin.wasm'];
+const GAME_FILES = [
+  'index.html', 'tavrin.css', 'page.js', 'score_store.js', 'tavrin.js', 'tavrin.wasm',
+];
 const WIDGET_FILES = ['xterm.js', 'xterm.css', 'addon-webgl.js'];
 
-const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
+const gzipped = (name) =>
+  zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
 const percentile = (values, share) =>
   [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))];
 const median = (values) => percentile(values, 0.5);

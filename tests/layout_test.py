@@ -1,4 +1,5 @@
-"""The include graph of src/: the real tree is clean, and a planted violation of each kind is found."""
+"""The include graph of src/: the real tree is clean, and a planted violation of each kind is
+found."""
 
 import subprocess
 import sys

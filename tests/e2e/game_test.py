@@ -12,7 +12,6 @@ from e2e_support import (FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, PLAY_AGAIN, GameT
 from screens import IGNORED_KEYS, first_level_prompt
 
 
-
 def end_lines(board):
     return board.row(17), board.row(19), board.row(21)
 

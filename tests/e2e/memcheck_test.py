@@ -29,7 +29,8 @@ class MemcheckTest(unittest.TestCase):
             prepare(self.dir / "HISCORE.DAT")
         log = self.dir / "valgrind.log"
         result = subprocess.run([*VALGRIND, f"--log-file={log}", e2e.TAVRIN], input=keys,
-                                stdout=subprocess.DEVNULL, cwd=self.dir, timeout=e2e.VALGRIND_PATIENCE)
+                                stdout=subprocess.DEVNULL, cwd=self.dir,
+                                timeout=e2e.VALGRIND_PATIENCE)
         report = log.read_text()
         self.assertEqual(result.returncode, 0, report)
         self.assertEqual(report, "")

@@ -99,7 +99,8 @@ class SshServer:
         self.game = self.root / "tavrin"
         shutil.copy2(TAVRIN, self.game)
         for key in ("host_key", "client_key"):
-            run("ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", key, "-f", str(self.root / key))
+            run("ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", key,
+                "-f", str(self.root / key))
         self.user = self._make_account()
         shutil.copy(self.root / "client_key.pub", self.root / "authorized_keys")
         (self.root / "authorized_keys").chmod(0o644)
@@ -170,8 +171,8 @@ class SshServer:
             "LogLevel ERROR",
         ]) + "\n")
         log = open(self.log, "w")
-        self.process = subprocess.Popen([SSHD, "-D", "-e", "-f", str(config)], stdin=subprocess.DEVNULL,
-                                        stdout=log, stderr=log)
+        self.process = subprocess.Popen([SSHD, "-D", "-e", "-f", str(config)],
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         log.close()
 
         def listening():
@@ -350,7 +351,7 @@ def to_board():
 def win_round(board, level):
     """Halves the range at `level` until the number is found; gives the board after."""
     board = yield [*str(level), "Enter"], (lambda b: b.cursor == GUESS_PROMPT and
-                                             b.level == str(level))
+                                           b.level == str(level))
     low, high = 1, 50 * level
     while True:
         value = (low + high) // 2

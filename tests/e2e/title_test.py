@@ -79,7 +79,8 @@ class TitleTest(GameTest):
                 run.keys("y")
                 run.wait(lambda b: b.rows == INSTRUCTIONS, "the instructions page")
                 run.keys("x")
-                self.assertScreen(player.at_level_prompt(), first_level_prompt(0 if resets else 1100))
+                self.assertScreen(player.at_level_prompt(),
+                                  first_level_prompt(0 if resets else 1100))
                 self.assertEqual(run.bells(), 0)
                 leave_game(self, run, player)
                 self.assertEqual(run.file_bytes(), expected)

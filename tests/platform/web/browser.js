@@ -44,7 +44,9 @@ function setUp() {
   if (!fs.existsSync(path.join(site, 'index.html'))) skip(`no web site built in ${site}`);
   if (!fs.existsSync(CHROMIUM)) skip(`${CHROMIUM} not installed`);
   const modules = path.resolve(npm, 'node_modules');
-  if (!fs.existsSync(path.join(modules, 'puppeteer-core'))) skip(`puppeteer-core not in ${modules}`);
+  if (!fs.existsSync(path.join(modules, 'puppeteer-core'))) {
+    skip(`puppeteer-core not in ${modules}`);
+  }
   module.exports.puppeteer = require(path.join(modules, 'puppeteer-core'));
   return { site: path.resolve(site), rest };
 }
@@ -71,7 +73,8 @@ async function serve(root, extra = {}) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      const type = TYPES[path.extname(file)] || 'application/octet-stream';
+      response.writeHead(200, { 'Content-Type': type });
       response.end(data);
     });
   });
@@ -158,7 +161,8 @@ async function waitFor(page, ready, what) {
     await page.waitForFunction(() => window.tavrin && window.tavrin.waiting(),
       { timeout: Math.max(1, deadline - Date.now()), polling: 10 })
       .catch(() => {});
-    last = await page.evaluate(() => window.tavrin && window.tavrin.waiting()) ? await board(page) : last;
+    const waiting = await page.evaluate(() => window.tavrin && window.tavrin.waiting());
+    last = waiting ? await board(page) : last;
     if (last && ready(last)) return last;
     if (Date.now() >= deadline) {
       const shown = last ? last.rows.join('\n') : '(nothing)';
@@ -231,7 +235,8 @@ class Player {
 
   async quitGame() {
     await keys(this.page, 'q');
-    return waitFor(this.page, (b) => b.row(17).startsWith('       Final score:'), 'the end of the game');
+    return waitFor(this.page, (b) => b.row(17).startsWith('       Final score:'),
+      'the end of the game');
   }
 }
 

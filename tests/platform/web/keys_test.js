@@ -16,7 +16,8 @@ const rig = web.servedInABrowser(site);
 
 async function tap(page, ...labels) {
   for (const label of labels) {
-    const [key] = await page.$$(`xpath/.//div[@id="touch-keys"]/button[normalize-space()="${label}"]`);
+    const [key] =
+      await page.$$(`xpath/.//div[@id="touch-keys"]/button[normalize-space()="${label}"]`);
     assert.ok(key, `no on-screen key ${label}`);
     await key.tap();
   }
@@ -28,8 +29,8 @@ test('on a touch device a row of on-screen keys plays a whole session', async ()
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
   await page.waitForSelector('#touch-keys:not([hidden])', { timeout: web.SCREEN_TIMEOUT_MS });
   const labels = await page.$$eval('#touch-keys button', (keys) => keys.map((k) => k.textContent));
-  assert.deepEqual(labels, ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '⌫', 'Enter', 'Y', 'N',
-    'R', 'Q', 'Any key']);
+  assert.deepEqual(labels, ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '⌫', 'Enter', 'Y',
+    'N', 'R', 'Q', 'Any key']);
 
   // The widget fits the narrow screen, with its 80 x 25 cells.
   const [width, screenWidth] = await page.evaluate(() => [window.innerWidth,

@@ -56,8 +56,8 @@ class Pane {
   }
 
   cursor() {
-    const [col, row, visible] =
-      this.tmux('display-message', '-p', '#{cursor_x} #{cursor_y} #{cursor_flag}').trim().split(' ');
+    const [col, row, visible] = this.tmux('display-message', '-p',
+      '#{cursor_x} #{cursor_y} #{cursor_flag}').trim().split(' ');
     return { row: Number(row) + 1, col: Number(col) + 1, visible: visible === '1' };
   }
 

@@ -57,7 +57,8 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
       const [, points] = await player.winRound(10);
       await player.enterLevel(1);
       await player.quitGame();
-      await web.waitFor(page, (b) => b.row(19).includes(`new high score of ${points}`), 'the record');
+      await web.waitFor(page, (b) => b.row(19).includes(`new high score of ${points}`),
+        'the record');
       await web.keys(page, 'y');
       const board = await player.atLevelPrompt('1');
       assert.equal(board.hiScore, String(points));
@@ -148,7 +149,8 @@ test('two tabs: a lower score saved after a higher one in another tab leaves the
   async () => {
     // Both start while the file holds 0, in a profile of their own.
     const context = await rig.browser.createBrowserContext();
-    const [high, low] = [await web.openGame(context, rig.server), await web.openGame(context, rig.server)];
+    const high = await web.openGame(context, rig.server);
+    const low = await web.openGame(context, rig.server);
     const [highPlayer, lowPlayer] = [new web.Player(high), new web.Player(low)];
     await highPlayer.titleToBoard();
     await lowPlayer.titleToBoard();
@@ -156,14 +158,16 @@ test('two tabs: a lower score saved after a higher one in another tab leaves the
     const [, highPoints] = await highPlayer.winRound(10);
     await highPlayer.enterLevel(1);
     await highPlayer.quitGame();
-    await web.waitFor(high, (b) => b.row(19).includes(`new high score of ${highPoints}`), 'a record');
+    await web.waitFor(high, (b) => b.row(19).includes(`new high score of ${highPoints}`),
+      'a record');
 
     // The other tab still shows 0 and scores less than the first one stored.
     const [, lowPoints] = await lowPlayer.winRound(1);
     assert.ok(lowPoints < highPoints);
     await lowPlayer.enterLevel(1);
     await lowPlayer.quitGame();
-    const board = await web.waitFor(low, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
+    const board =
+      await web.waitFor(low, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
     assert.equal(board.row(19).trimEnd(),
       `       Sorry, you missed the high score by ${highPoints - lowPoints} points.`);
 

@@ -52,7 +52,8 @@
         { failIfMajorPerformanceCaveat: true });
       if (!probe) return;
       const names = probe.getExtension('WEBGL_debug_renderer_info');
-      const renderer = String(probe.getParameter(names ? names.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+      const renderer =
+        String(probe.getParameter(names ? names.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
       probe.getExtension('WEBGL_lose_context')?.loseContext();
       if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) return;
       const script = document.createElement('script');

@@ -159,7 +159,8 @@ window.TavrinScoreStore = (() => {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
       const database = typeof indexedDB === 'undefined' ? null : await openDatabase();
-      return database && await takesWrites(database) ? new StoredFile(database) : new FileInMemory();
+      return database && await takesWrites(database)
+        ? new StoredFile(database) : new FileInMemory();
     },
   };
 })();
