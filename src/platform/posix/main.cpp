@@ -4,7 +4,7 @@
 #include "game/command_line.hpp"
 #include "game/time_of_day.hpp"
 #include "platform/posix/local_clock.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/play_on_terminal.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrin;

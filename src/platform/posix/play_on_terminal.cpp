@@ -1,11 +1,12 @@
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/play_on_terminal.hpp"
 
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "console/screen.hpp"
-#include "console/size_notice.hpp"
+#include "console/terminal_session.hpp"
 #include "game/program.hpp"
 #include "platform/posix/die_by_signal.hpp"
 #include "platform/posix/posix_score_file.hpp"
@@ -14,18 +15,18 @@
 namespace tavrin::platform {
 namespace {
 
-// Runs the program once the terminal is set up; the terminal is handed back
-// by its destructor on any way out that skips the explicit hand-back.
-game::ProgramEnd Play(PosixTerminal& terminal, float time_of_day) {
-  if (!terminal.AwaitRoom()) {
-    terminal.HandBack(console::Screen{});
-    return {1, 0, console::SizeProblem(terminal.Size())};
+// Runs the program once the terminal is set up; the terminal is given back
+// by the session's destructor on any way out that skips the explicit one.
+game::ProgramEnd Play(console::TerminalSession& session, float time_of_day) {
+  if (const std::optional<std::string> problem = session.Start()) {
+    session.GiveBack(console::Screen{});
+    return {1, 0, *problem};
   }
-  console::Screen screen(terminal.StartCursor());
+  console::Screen screen(session.StartCursor());
   PosixScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
-  // Every way out hands the terminal back first, so the shell gets it as it was.
-  terminal.HandBack(screen);
+  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day);
+  // Every way out gives the terminal back first, so the shell gets it as it was.
+  session.GiveBack(screen);
   return end;
 }
 
@@ -35,7 +36,8 @@ int PlayOnTerminal(float time_of_day) {
   game::ProgramEnd end;
   try {
     PosixTerminal terminal;
-    end = Play(terminal, time_of_day);
+    console::TerminalSession session(terminal);
+    end = Play(session, time_of_day);
   } catch (const console::ProcessEnd& stop) {
     end = {stop.exit_status, stop.signal, {}};
   } catch (const std::exception& failure) {
