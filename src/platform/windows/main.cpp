@@ -3,8 +3,8 @@
 
 #include "game/command_line.hpp"
 #include "game/time_of_day.hpp"
-#include "platform/windows/console_session.hpp"
 #include "platform/windows/local_clock.hpp"
+#include "platform/windows/play_on_console.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrin;
