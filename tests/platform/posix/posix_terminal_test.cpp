@@ -405,7 +405,7 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
   }
 }
 
-TEST(PosixTerminalStalled, NeitherPollKeyNorTheHandBackWaitsForATerminalThatDoesNotRead) {
+TEST(PosixTerminalStalled, NeitherPollKeyNorTheGiveBackWaitsForATerminalThatDoesNotRead) {
   PseudoTerminal pty;
   const termios found = SettingsOf(pty.slave());
   const auto taken = TakeOver(pty);
