@@ -47,6 +47,17 @@ struct DeviceEvents {
   }
 };
 
+// A screen that is a grid of cells, drawn by the system's own calls.
+class CellDisplay {
+ public:
+  virtual ~CellDisplay() = default;
+
+  // Makes the cells show `screen`; after a frame, all of it.
+  virtual void Draw(const Screen& screen) = 0;
+  // Shows `frame` alone in the window's corner.
+  virtual void Draw(const PlainFrame& frame) = 0;
+};
+
 // The one seam between a terminal session and the system it runs on: the
 // platform moves bytes or cells out and keys in, and tells what happened; the
 // session decides what any of it means.
@@ -69,9 +80,9 @@ class TerminalDevice {
 
   virtual bool KeyboardIsTerminal() const = 0;
   virtual bool ScreenIsTerminal() const = 0;
-  // True when the screen is a grid of cells drawn by Draw; otherwise it takes
-  // a terminal's bytes through Write.
-  virtual bool DrawsCells() const = 0;
+  // The screen's cells, where it is a grid of them; nothing where it takes a
+  // terminal's bytes through Write.
+  virtual CellDisplay* Cells() = 0;
   // Whether the terminal's bytes are UTF-8.
   virtual bool SpeaksUtf8() const = 0;
   // The size the screen reports now; nothing when it reports none.
@@ -86,10 +97,6 @@ class TerminalDevice {
   // Writes `bytes`, waiting for room until `deadline`; stops early, with what
   // went out, when an event arrives or the screen fails.
   virtual WriteResult Write(std::string_view bytes, Deadline deadline) = 0;
-  // Makes the cells show `screen`; only where DrawsCells.
-  virtual void Draw(const Screen& screen) = 0;
-  // Shows `frame` alone in the window's corner; only where DrawsCells.
-  virtual void Draw(const PlainFrame& frame) = 0;
 
   // The events that arrived since the last call, without waiting; keys that
   // come as events (Ctrl+Break on a console) go into `keys`.

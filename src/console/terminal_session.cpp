@@ -164,9 +164,9 @@ void TerminalSession::Pause(std::chrono::milliseconds duration) {
 void TerminalSession::GiveBack(const Screen& screen) {
   if (given_back_) return;
   given_back_ = true;
-  if (device_.DrawsCells()) {
+  if (CellDisplay* cells = device_.Cells()) {
     // A console has no screen of its own for the notice: it stays.
-    if (!notice_) device_.Draw(screen);
+    if (!notice_) cells->Draw(screen);
   } else {
     // Nobody is left to tell of a failure, and nothing may wait long.
     SendBounded(GiveBackBytesOf(renderer_, notice_.has_value(), screen));
@@ -243,8 +243,8 @@ bool TerminalSession::TooSmall() const {
 void TerminalSession::ShowNotice() {
   PlainFrame frame{std::min(size_.rows, Screen::kRows), std::min(size_.cols, Screen::kCols),
                    SizeNotice(size_).value_or(std::vector<std::string>{})};
-  if (device_.DrawsCells()) {
-    device_.Draw(frame);
+  if (CellDisplay* cells = device_.Cells()) {
+    cells->Draw(frame);
     notice_ = std::move(frame);
     return;
   }
@@ -267,13 +267,13 @@ void TerminalSession::LeaveNotice() {
   if (!notice_) return;
   notice_.reset();
   // A console draws the whole screen again by itself after a frame.
-  if (!device_.DrawsCells()) Send(kLeaveNoticeScreen);
+  if (!device_.Cells()) Send(kLeaveNoticeScreen);
 }
 
 void TerminalSession::Show(const Screen& screen) {
   repaint_due_ = false;
-  if (device_.DrawsCells()) {
-    device_.Draw(screen);
+  if (CellDisplay* cells = device_.Cells()) {
+    cells->Draw(screen);
     return;
   }
   std::string bytes;
@@ -284,7 +284,7 @@ void TerminalSession::Show(const Screen& screen) {
 // Ctrl+Z cannot stop the program, as it arrives as a key; a stop sent from
 // outside still gets the terminal back in a usable state first.
 void TerminalSession::Stop() {
-  if (!device_.DrawsCells() && (shown_ || notice_)) {
+  if (!device_.Cells() && (shown_ || notice_)) {
     SendBounded(GiveBackBytesOf(renderer_, notice_.has_value(), shown_.value_or(Screen{})));
   }
   notice_.reset();

@@ -67,7 +67,7 @@ class ScriptedDevice final : public TerminalDevice {
 
   bool KeyboardIsTerminal() const override { return keyboard_is_terminal; }
   bool ScreenIsTerminal() const override { return screen_is_terminal; }
-  bool DrawsCells() const override { return draws_cells; }
+  CellDisplay* Cells() override { return draws_cells ? &cells_ : nullptr; }
   bool SpeaksUtf8() const override { return true; }
   std::optional<TerminalSize> Size() override { return size; }
   std::optional<std::chrono::milliseconds> SizeRecheck() const override { return recheck; }
@@ -82,11 +82,6 @@ class ScriptedDevice final : public TerminalDevice {
     calls.push_back({"write", std::string(bytes), deadline});
     if (bytes == kAskCursor && !cursor_reply.empty()) script.push_front({cursor_reply, {}, {}});
     return {bytes.size(), {}};
-  }
-  void Draw(const Screen& screen) override { calls.push_back({"draw", screen.RowText(1), {}}); }
-  void Draw(const PlainFrame& frame) override {
-    frames.push_back(frame);
-    calls.push_back({"frame", {}, {}});
   }
   DeviceEvents TakeEvents(KeyQueue& keys) override {
     for (const Key key : event_keys) keys.Push(key);
@@ -114,6 +109,23 @@ class ScriptedDevice final : public TerminalDevice {
   }
   void StopUntilContinued() override { calls.push_back({"stop", {}, {}}); }
   void RestoreSettings() override { calls.push_back({"restore", {}, {}}); }
+
+ private:
+  class RecordedCells final : public CellDisplay {
+   public:
+    explicit RecordedCells(ScriptedDevice& device) : device_(device) {}
+    void Draw(const Screen& screen) override {
+      device_.calls.push_back({"draw", screen.RowText(1), {}});
+    }
+    void Draw(const PlainFrame& frame) override {
+      device_.frames.push_back(frame);
+      device_.calls.push_back({"frame", {}, {}});
+    }
+
+   private:
+    ScriptedDevice& device_;
+  };
+  RecordedCells cells_{*this};
 };
 
 DeviceEvents Reshaped() {

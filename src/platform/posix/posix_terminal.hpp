@@ -34,7 +34,7 @@ class PosixTerminal final : public console::TerminalDevice {
 
   bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
   bool ScreenIsTerminal() const override { return screen_is_terminal_; }
-  bool DrawsCells() const override { return false; }
+  console::CellDisplay* Cells() override { return nullptr; }
   bool SpeaksUtf8() const override { return utf8_; }
   std::optional<console::TerminalSize> Size() override;
   // A terminal tells of every change of its size by SIGWINCH.
@@ -42,8 +42,6 @@ class PosixTerminal final : public console::TerminalDevice {
   std::optional<console::Position> KnownCursor() const override { return std::nullopt; }
 
   WriteResult Write(std::string_view bytes, Deadline deadline) override;
-  void Draw(const console::Screen&) override {}
-  void Draw(const console::PlainFrame&) override {}
 
   console::DeviceEvents TakeEvents(console::KeyQueue& keys) override;
   console::DeviceEvents Await(console::KeyQueue& keys, Deadline deadline, Waiting waiting) override;

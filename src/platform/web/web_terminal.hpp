@@ -19,7 +19,7 @@ class WebTerminal final : public console::TerminalDevice {
  public:
   bool KeyboardIsTerminal() const override { return true; }
   bool ScreenIsTerminal() const override { return true; }
-  bool DrawsCells() const override { return false; }
+  console::CellDisplay* Cells() override { return nullptr; }
   bool SpeaksUtf8() const override { return true; }
   std::optional<console::TerminalSize> Size() override {
     return console::TerminalSize{console::Screen::kRows, console::Screen::kCols};
@@ -29,8 +29,6 @@ class WebTerminal final : public console::TerminalDevice {
   std::optional<console::Position> KnownCursor() const override { return console::Position{}; }
 
   WriteResult Write(std::string_view bytes, Deadline deadline) override;
-  void Draw(const console::Screen&) override {}
-  void Draw(const console::PlainFrame&) override {}
 
   console::DeviceEvents TakeEvents(console::KeyQueue&) override { return {}; }
   console::DeviceEvents Await(console::KeyQueue& keys, Deadline deadline, Waiting waiting) override;

@@ -78,7 +78,7 @@ console::Position ConsoleScreen::StartCursor() const {
           std::clamp(found_cursor_at_.X - origin_.X + 1, 1, kCols)};
 }
 
-void ConsoleScreen::Present(const console::Screen& screen) {
+void ConsoleScreen::Draw(const console::Screen& screen) {
   FollowScrolls(screen);
   RingBells(screen);
   const std::optional<SMALL_RECT> window = WindowRect();
@@ -95,7 +95,7 @@ void ConsoleScreen::Present(const console::Screen& screen) {
     resized_ = false;
     frame_shown_ = false;
   }
-  Draw(screen);
+  DrawCells(screen);
 }
 
 // The model moves rows 1 to 24 up as a terminal's scroll region would; the
@@ -137,7 +137,7 @@ void ConsoleScreen::WriteRun(const Frame& frame, int row, int first_col, int las
             shown_.begin() + static_cast<std::ptrdiff_t>(IndexOf(row, first_col)));
 }
 
-void ConsoleScreen::Draw(const console::Screen& screen) {
+void ConsoleScreen::DrawCells(const console::Screen& screen) {
   Frame frame;
   Compose(screen, frame);
   if (!shown_known_) {
@@ -197,7 +197,7 @@ void ConsoleScreen::ShowCursor(bool visible) {
 }
 
 // All of the game that the window shows is drawn again after a frame.
-void ConsoleScreen::ShowFrame(const console::PlainFrame& frame) {
+void ConsoleScreen::Draw(const console::PlainFrame& frame) {
   const std::optional<SMALL_RECT> window = WindowRect();
   if (!window || frame.rows <= 0 || frame.cols <= 0) return;
   frame_shown_ = true;

@@ -18,8 +18,8 @@ namespace tavrin::platform {
 // at a time; cells the model never wrote keep what the console showed when the
 // program started, colours included. A plain frame may stand in the game's
 // place for a while (in a window too small for it); the whole screen comes
-// back with the next Present.
-class ConsoleScreen {
+// back with the next drawing of the screen.
+class ConsoleScreen final : public console::CellDisplay {
  public:
   explicit ConsoleScreen(HANDLE output);
   ConsoleScreen(const ConsoleScreen&) = delete;
@@ -30,13 +30,11 @@ class ConsoleScreen {
   // Where the cursor stood at start, within 25 x 80.
   console::Position StartCursor() const;
 
-  // Makes the window show `screen`.
-  void Present(const console::Screen& screen);
+  void Draw(const console::Screen& screen) override;
   // The window may have changed its size or place.
   void Resized() { resized_ = true; }
-  // Shows `frame` alone in the window's corner, over whatever part of the
-  // game the window shows.
-  void ShowFrame(const console::PlainFrame& frame);
+  // Over whatever part of the game the window shows.
+  void Draw(const console::PlainFrame& frame) override;
   // Leaves the cursor visible where it stands, and the console's output mode
   // as it was found. Later calls do nothing.
   void Restore();
@@ -51,7 +49,7 @@ class ConsoleScreen {
   void RingBells(const console::Screen& screen);
   void Compose(const console::Screen& screen, Frame& frame) const;
   void WriteRun(const Frame& frame, int row, int first_col, int last_col);
-  void Draw(const console::Screen& screen);
+  void DrawCells(const console::Screen& screen);
   void PlaceCursor(const console::Screen& screen);
   void ShowCursor(bool visible);
 

@@ -56,14 +56,6 @@ WindowsTerminal::WriteResult WindowsTerminal::Write(std::string_view bytes, Dead
   return result;
 }
 
-void WindowsTerminal::Draw(const console::Screen& screen) {
-  if (screen_) screen_->Present(screen);
-}
-
-void WindowsTerminal::Draw(const console::PlainFrame& frame) {
-  if (screen_) screen_->ShowFrame(frame);
-}
-
 console::DeviceEvents WindowsTerminal::TakeEvents(console::KeyQueue& keys) {
   control_.Acknowledge();
   if (control_.Closing()) return Closed();

@@ -37,7 +37,7 @@ class WindowsTerminal final : public console::TerminalDevice {
 
   bool KeyboardIsTerminal() const override { return keyboard_.has_value(); }
   bool ScreenIsTerminal() const override { return screen_.has_value(); }
-  bool DrawsCells() const override { return screen_.has_value(); }
+  console::CellDisplay* Cells() override { return screen_ ? &*screen_ : nullptr; }
   // Redirected output gets the box drawing in UTF-8; keys never go through
   // the decoder, so the character set does not matter for them.
   bool SpeaksUtf8() const override { return true; }
@@ -48,8 +48,6 @@ class WindowsTerminal final : public console::TerminalDevice {
   // Redirected output is written as the handle takes it: a synchronous write
   // cannot be cut short, so the deadline is not kept there.
   WriteResult Write(std::string_view bytes, Deadline deadline) override;
-  void Draw(const console::Screen& screen) override;
-  void Draw(const console::PlainFrame& frame) override;
 
   console::DeviceEvents TakeEvents(console::KeyQueue& keys) override;
   console::DeviceEvents Await(console::KeyQueue& keys, Deadline deadline, Waiting waiting) override;
