@@ -78,7 +78,8 @@ std::optional<std::string> TerminalSession::Start() {
       while (const std::optional<Key> key = keys_.Take()) {
         if (LeavesSizeNotice(*key)) return SizeProblem(size_);
       }
-      Note(device_.Await(keys_, WakeBy(keys_.EscapeDeadline()), TerminalDevice::Waiting::kForKeys));
+      pending_ |=
+          device_.Await(keys_, WakeBy(keys_.EscapeDeadline()), TerminalDevice::Waiting::kForKeys);
       keys_.ExpireIfDue(Clock::now());
     }
     // Keys typed at the notice were meant for it, not for the program.
@@ -129,7 +130,7 @@ Text TerminalSession::PollKey() {
   if (!device_.KeyboardIsTerminal()) return TakeKey(KeyReading::kPoll);
   // No repaint here: that would wait on a slow terminal. The next wait does it.
   TakeEvents();
-  Note(device_.Await(keys_, Clock::now(), TerminalDevice::Waiting::kForKeys));
+  pending_ |= device_.Await(keys_, Clock::now(), TerminalDevice::Waiting::kForKeys);
   keys_.ExpireIfDue(Clock::now());
   ThrowIfEnded();
   if (notice_) return {};
@@ -147,7 +148,8 @@ Text TerminalSession::TakeKey(KeyReading reading) {
         if (reading == KeyReading::kRead || *key != kCtrlBreak) return KeyText(*key, reading);
       }
     }
-    Note(device_.Await(keys_, WakeBy(keys_.EscapeDeadline()), TerminalDevice::Waiting::kForKeys));
+    pending_ |=
+        device_.Await(keys_, WakeBy(keys_.EscapeDeadline()), TerminalDevice::Waiting::kForKeys);
     keys_.ExpireIfDue(Clock::now());
   }
 }
@@ -157,7 +159,7 @@ void TerminalSession::Pause(std::chrono::milliseconds duration) {
   for (;;) {
     TakeEventsAndRepaint();
     if (Clock::now() >= deadline) return;
-    Note(device_.Await(keys_, WakeBy(deadline), TerminalDevice::Waiting::kForTime));
+    pending_ |= device_.Await(keys_, WakeBy(deadline), TerminalDevice::Waiting::kForTime);
   }
 }
 
@@ -177,10 +179,6 @@ void TerminalSession::GiveBack(const Screen& screen) {
 std::string TerminalSession::GiveBackBytes() const {
   Renderer renderer = renderer_;
   return GiveBackBytesOf(renderer, notice_.has_value(), shown_.value_or(Screen{}));
-}
-
-void TerminalSession::Note(const DeviceEvents& events) {
-  pending_ |= events;
 }
 
 void TerminalSession::ThrowIfEnded() {

@@ -78,7 +78,6 @@ class TerminalSession final : public TerminalPort {
   Position AskCursor();
   void TakeEvents();
   void TakeEventsAndRepaint();
-  void Note(const DeviceEvents& events);
   void ThrowIfEnded();
   void CheckSize();
   void RecheckSizeWhileTooSmall();

@@ -334,6 +334,26 @@ TEST(TerminalSessionEvents, AnEndEndsEveryOperationAndAStopGivesTheTerminalBackF
   }
 }
 
+TEST(TerminalSessionEvents, OnceContinuedAfterAStopTheScreenIsRepaintedWhole) {
+  ScriptedDevice device;
+  TerminalSession session(device);
+  ASSERT_EQ(session.Start(), std::nullopt);
+  const Screen screen = ScreenWith("shown");
+  session.Present(screen);
+  const std::size_t before = device.calls.size();
+  DeviceEvents stop;
+  stop.stop = true;
+  device.taken = {stop};
+  session.Pause(0ms);
+  ASSERT_EQ(device.calls.size(), before + 3);
+  EXPECT_EQ(device.calls[before + 1].what, "stop");
+  Renderer fresh({25, 80, true});
+  std::string repaint;
+  fresh.Render(screen, repaint);
+  EXPECT_EQ(device.calls[before + 2].bytes, repaint);
+  EXPECT_FALSE(device.calls[before + 2].deadline.has_value());
+}
+
 TEST(TerminalSessionWrite, AWriteWaitsThroughEventsUntilOneEndsIt) {
   ScriptedDevice device;
   TerminalSession session(device);
