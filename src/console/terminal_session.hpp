@@ -56,8 +56,6 @@ class TerminalSession final : public TerminalPort {
   // Where the terminal's cursor stood at start, within 25 x 80; (1, 1) when
   // it could not be found.
   Position StartCursor() const { return start_cursor_; }
-  // The terminal's size as last found; 0 x 0 when it reports none.
-  TerminalSize Size() const { return size_; }
 
   void Present(const Screen& screen) override;
   Text ReadKey() override;

@@ -211,7 +211,6 @@ TEST(TerminalSessionStart, OnATerminalTooSmallShowsTheNoticeUntilItIsLeft) {
     device.script = {{std::string("n") + key, {}, {}}};
     TerminalSession session(device);
     EXPECT_EQ(session.Start(), SizeProblem({20, 70}));
-    EXPECT_EQ(session.Size(), (TerminalSize{20, 70}));
     session.GiveBack(Screen{});
     const std::string shown = device.Written();
     EXPECT_EQ(shown.find(kEnterNotice), 0u) << "on the alternate screen";
