@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -206,6 +209,49 @@ TEST(PosixScoreFile, FifoWithoutPartnerNeverHangs) {
   ASSERT_EQ(::mkfifo(directory.File().c_str(), 0666), 0);
   EXPECT_EQ(LoadResetSave(directory),
             "7 stopped: Device unavailable | 500 | 600 stopped: Device unavailable");
+}
+
+// A terminal under the file's name is never read or written: the keys waiting
+// on it stay there, nothing reaches its screen, and the file counts as a device
+// that is not there.
+TEST(PosixScoreFile, TerminalIsNeitherReadNorWritten) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  struct termios settings {};
+  ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &settings), 0);
+  ASSERT_EQ(::write(master, "42", 2), 2);
+
+  TempDirectory directory;
+  fs::create_symlink(terminal, directory.File());
+  EXPECT_EQ(LoadResetSave(directory),
+            "7 stopped: Device unavailable | 500 | 600 stopped: Device unavailable");
+
+  const auto pending = [](int descriptor) {
+    struct pollfd ready {
+      descriptor, POLLIN, 0
+    };
+    std::string bytes;
+    char chunk[64];
+    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+      const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  };
+  EXPECT_EQ(pending(master), "") << "written on the terminal";
+  EXPECT_EQ(pending(slave), "42") << "keys taken from the terminal";
+  EXPECT_TRUE(fs::is_symlink(directory.File()));
+  ::close(slave);
+  ::close(master);
 }
 
 // The line replaces what the name leads to: a link stays a link, the file
