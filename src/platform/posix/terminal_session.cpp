@@ -16,14 +16,14 @@ namespace {
 
 // Runs the program once the terminal is set up; the terminal is handed back
 // by its destructor on any way out that skips the explicit hand-back.
-game::ProgramEnd Play(PosixTerminal& terminal, float time_of_day) {
+game::ProgramEnd Play(PosixTerminal& terminal, float time_of_day, screens::ResetOffer reset_offer) {
   if (!terminal.AwaitRoom()) {
     terminal.HandBack(console::Screen{});
     return {1, 0, console::SizeProblem(terminal.Size())};
   }
   console::Screen screen(terminal.StartCursor());
   PosixScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
+  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day, reset_offer);
   // Every way out hands the terminal back first, so the shell gets it as it was.
   terminal.HandBack(screen);
   return end;
@@ -31,11 +31,11 @@ game::ProgramEnd Play(PosixTerminal& terminal, float time_of_day) {
 
 }  // namespace
 
-int PlayOnTerminal(float time_of_day) {
+int PlayOnTerminal(float time_of_day, screens::ResetOffer reset_offer) {
   game::ProgramEnd end;
   try {
     PosixTerminal terminal;
-    end = Play(terminal, time_of_day);
+    end = Play(terminal, time_of_day, reset_offer);
   } catch (const console::ProcessEnd& stop) {
     end = {stop.exit_status, stop.signal, {}};
   } catch (const std::exception& failure) {

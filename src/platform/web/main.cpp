@@ -17,7 +17,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tavrin_play() {
   console::Screen screen;
   platform::WebScoreFile file;
   const game::ProgramEnd end =
-      game::RunProgram(screen, terminal, file, game::TimeOfDay(platform::page::ReadClock()));
+      game::RunProgram(screen, terminal, file, game::TimeOfDay(platform::page::ReadClock()),
+                       screens::ResetOffer::kOffered);
   terminal.HandBack(screen);
   if (!end.failure.empty()) platform::page::ReportFailure(end.failure);
   return end.exit_status;

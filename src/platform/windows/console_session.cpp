@@ -11,7 +11,7 @@
 
 namespace tavrin::platform {
 
-int PlayOnConsole(float time_of_day) {
+int PlayOnConsole(float time_of_day, screens::ResetOffer reset_offer) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
   std::optional<std::string> problem;
   std::optional<int> closed;
@@ -31,7 +31,7 @@ int PlayOnConsole(float time_of_day) {
 
   console::Screen screen(terminal.StartCursor());
   WindowsScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
+  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day, reset_offer);
   // Every way out hands the console back first, so the shell gets it as it was.
   terminal.HandBack(screen);
   if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());
