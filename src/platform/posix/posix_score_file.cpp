@@ -142,8 +142,8 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   // When no twin can be made beside the file, the line is written over the old
   // contents before they are cut to its length: at every moment the file begins
   // with a whole line, which ends its first item, whatever old bytes follow.
-  // Games that read meanwhile see a line that has not settled, and wait for the
-  // file before they read it again.
+  // A game that reads meanwhile may catch the line half-written: its two reads
+  // then differ, and it waits for the file before it reads again.
   std::optional<console::Text> WriteInPlace(const console::Text& line) {
     int error = file_.WriteAt(line, 0);
     if (error == 0 && ::ftruncate(file_.Get(), static_cast<off_t>(line.size())) != 0) {
