@@ -1,8 +1,8 @@
 // The game with its clock fixed at midnight, so that every run draws the same
 // secrets: the terminal program that the browser tests, the Windows console
 // test and the session benchmark compare their screens with.
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/play_on_terminal.hpp"
 
 int main() {
-  return tavrin::platform::PlayOnTerminal(0.0f);
+  return tavrin::platform::PlayOnTerminal(0.0f, tavrin::screens::ResetOffer::kOffered);
 }

@@ -1,39 +1,40 @@
-#include "platform/windows/console_session.hpp"
+#include "platform/windows/play_on_console.hpp"
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "console/screen.hpp"
+#include "console/terminal_session.hpp"
 #include "game/program.hpp"
 #include "platform/windows/windows_score_file.hpp"
 #include "platform/windows/windows_terminal.hpp"
 
 namespace tavrin::platform {
 
-int PlayOnConsole(float time_of_day) {
+int PlayOnConsole(float time_of_day, screens::ResetOffer reset_offer) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+  console::TerminalSession session(terminal);
   std::optional<std::string> problem;
   std::optional<int> closed;
   try {
-    problem = terminal.AwaitRoom();
+    problem = session.Start();
   } catch (const console::ProcessEnd& end) {
     closed = end.exit_status;
   }
   if (problem || closed) {
-    // Nothing written: the console gets back what it showed before the notice.
-    console::Screen untouched(terminal.StartCursor());
-    terminal.HandBack(untouched);
+    // Nothing written: the console gets back what it showed.
+    session.GiveBack(console::Screen(session.StartCursor()));
     if (closed) return *closed;
     std::fprintf(stderr, "tavrin: %s\n", problem->c_str());
     return 1;
   }
 
-  console::Screen screen(terminal.StartCursor());
+  console::Screen screen(session.StartCursor());
   WindowsScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
-  // Every way out hands the console back first, so the shell gets it as it was.
-  terminal.HandBack(screen);
+  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day, reset_offer);
+  // Every way out gives the console back first, so the shell gets it as it was.
+  session.GiveBack(screen);
   if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());
   return end.exit_status;
 }
