@@ -3,5 +3,5 @@
 #include "platform/posix/play_on_terminal.hpp"
 
 int main() {
-  return tavrin::platform::PlayOnTerminal(0.0f);
+  return tavrin::platform::PlayOnTerminal(0.0f, tavrin::screens::ResetOffer::kOffered);
 }

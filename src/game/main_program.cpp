@@ -33,7 +33,7 @@ void MainProgram::Run(float time_of_day) {
   console_.SetCursorVisible(false);
   random_.SeedRandom(static_cast<double>(time_of_day));
   store_.LoadHighScore(state_);
-  screens::ShowTitle(console_, state_, store_);
+  screens::ShowTitle(console_, state_, store_, reset_offer_);
   do {
     PlayGame();
   } while (WantsAnotherGame());
@@ -107,6 +107,8 @@ void MainProgram::EndGame() {
   console_.PutText("Final score: ");
   console_.PutNumber(state_.Score);
   console_.PutLine("");
+  // Other games may have saved or reset since this one began.
+  store_.RefreshHighScore(state_);
   console_.MoveCursor(kHighScoreVerdict.row, kHighScoreVerdict.col);
   if (!(state_.Score > state_.HiScore) || !SavesNewHighScore()) {
     console_.PutText("Sorry, you missed the high score by");
@@ -116,9 +118,9 @@ void MainProgram::EndGame() {
   console_.PutLineAt(kPlayAgain.row, kPlayAgain.col, "Want to play again? <y/N>");
 }
 
-// The score beats the high score this game knew of; whether it is a new high
-// score is told by the file, which other games may have saved into meanwhile.
-// When it is not, HiScore is the one that beat it.
+// The score beats the high score the file held a moment ago; whether it is a
+// new high score is told by the file once it is held, as another game may have
+// saved into it since. When it is not, HiScore is the one that beat it.
 bool MainProgram::SavesNewHighScore() {
   state_.HiScore = state_.Score;
   const auto announce = [this] {

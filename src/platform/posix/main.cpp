@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
   using namespace tavrin;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const game::CommandLine command = game::ReadCommandLine(arguments, "man tavrin");
-  if (command.play) return platform::PlayOnTerminal(game::TimeOfDay(platform::ReadLocalClock()));
+  if (command.play) {
+    return platform::PlayOnTerminal(game::TimeOfDay(platform::ReadLocalClock()),
+                                    command.reset_offer);
+  }
   return game::PrintAnswer(command);
 }

@@ -17,14 +17,15 @@ namespace {
 
 // Runs the program once the terminal is set up; the terminal is given back
 // by the session's destructor on any way out that skips the explicit one.
-game::ProgramEnd Play(console::TerminalSession& session, float time_of_day) {
+game::ProgramEnd Play(console::TerminalSession& session, float time_of_day,
+                      screens::ResetOffer reset_offer) {
   if (const std::optional<std::string> problem = session.Start()) {
     session.GiveBack(console::Screen{});
     return {1, 0, *problem};
   }
   console::Screen screen(session.StartCursor());
   PosixScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day);
+  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day, reset_offer);
   // Every way out gives the terminal back first, so the shell gets it as it was.
   session.GiveBack(screen);
   return end;
@@ -32,12 +33,12 @@ game::ProgramEnd Play(console::TerminalSession& session, float time_of_day) {
 
 }  // namespace
 
-int PlayOnTerminal(float time_of_day) {
+int PlayOnTerminal(float time_of_day, screens::ResetOffer reset_offer) {
   game::ProgramEnd end;
   try {
     PosixTerminal terminal;
     console::TerminalSession session(terminal);
-    end = Play(session, time_of_day);
+    end = Play(session, time_of_day, reset_offer);
   } catch (const console::ProcessEnd& stop) {
     end = {stop.exit_status, stop.signal, {}};
   } catch (const std::exception& failure) {

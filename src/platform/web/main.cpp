@@ -20,7 +20,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tavrin_play() {
   console::Screen screen(session.StartCursor());
   platform::WebScoreFile file;
   const game::ProgramEnd end =
-      game::RunProgram(screen, session, file, game::TimeOfDay(platform::page::ReadClock()));
+      game::RunProgram(screen, session, file, game::TimeOfDay(platform::page::ReadClock()),
+                       screens::ResetOffer::kOffered);
   session.GiveBack(screen);
   if (!end.failure.empty()) platform::page::ReportFailure(end.failure);
   return end.exit_status;

@@ -12,7 +12,7 @@
 
 namespace tavrin::platform {
 
-int PlayOnConsole(float time_of_day) {
+int PlayOnConsole(float time_of_day, screens::ResetOffer reset_offer) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
   console::TerminalSession session(terminal);
   std::optional<std::string> problem;
@@ -32,7 +32,7 @@ int PlayOnConsole(float time_of_day) {
 
   console::Screen screen(session.StartCursor());
   WindowsScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day);
+  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day, reset_offer);
   // Every way out gives the console back first, so the shell gets it as it was.
   session.GiveBack(screen);
   if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());

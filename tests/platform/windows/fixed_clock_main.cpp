@@ -4,5 +4,5 @@
 #include "platform/windows/play_on_console.hpp"
 
 int main() {
-  return tavrin::platform::PlayOnConsole(0.0f);
+  return tavrin::platform::PlayOnConsole(0.0f, tavrin::screens::ResetOffer::kOffered);
 }
