@@ -15,7 +15,6 @@ namespace tavrin::platform {
 namespace {
 
 constexpr const char* kAskCursor = "\x1b[6n";
-constexpr int kTerminators[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The notice goes on the alternate screen, which keeps what the terminal
 // showed; it is drawn in plain ASCII with the cursor hidden.
@@ -53,9 +52,22 @@ std::chrono::milliseconds Until(std::chrono::steady_clock::time_point deadline) 
   return std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
 }
 
-bool HasTerminator(const SignalPipe::Signals& signals) {
-  return std::any_of(std::begin(kTerminators), std::end(kTerminators),
-                     [&](int signal) { return signals.test(static_cast<std::size_t>(signal)); });
+// The first of `signals` that ends the program; 0 for none.
+int Terminator(const SignalPipe::Signals& signals) {
+  for (int signal = 1; signal < SignalPipe::kMaxSignal; ++signal) {
+    if (signals.test(static_cast<std::size_t>(signal)) && SignalPipe::Ends(signal)) return signal;
+  }
+  return 0;
+}
+
+// What a fault hands back: the program's own hand-back cannot run then.
+std::string FaultHandBack(const std::optional<console::Screen>& shown, bool notice) {
+  std::string bytes(notice ? kLeaveNoticeScreen : "");
+  if (shown) {
+    bytes += CursorTo(shown->Cursor().row, std::min(shown->Cursor().col, console::Screen::kCols));
+  }
+  bytes += kPlainShown;
+  return bytes;
 }
 
 }  // namespace
@@ -70,7 +82,8 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
       renderer_(ShapeOf(size_, utf8_)),
       keys_(utf8_),
       raw_keyboard_(keyboard_fd),
-      output_(screen_fd) {
+      output_(screen_fd),
+      fatal_(output_.Fd(), keyboard_fd, raw_keyboard_.Original()) {
   raw_keyboard_.Enter();
   // On a terminal too small, the first wait shows the notice, and AwaitRoom
   // asks once the terminal is large enough.
@@ -124,6 +137,7 @@ console::Position PosixTerminal::AskCursor() {
 void PosixTerminal::Present(const console::Screen& screen) {
   Attend();
   shown_ = screen;
+  fatal_.Prepare(FaultHandBack(shown_, too_small_));
   // The notice stays until the terminal is large enough for the screen again.
   if (too_small_) return;
   std::string bytes;
@@ -180,6 +194,7 @@ void PosixTerminal::HandBack(const console::Screen& screen) {
   // Nobody is left to tell of a failure, and nothing may wait long.
   output_.WriteBestEffort(HandBackBytes(screen), kHandBackPatience);
   raw_keyboard_.Restore();
+  fatal_.Disarm();
   signals_.RestoreDispositions();
 }
 
@@ -200,9 +215,7 @@ std::string PosixTerminal::HandBackBytes(const console::Screen& screen) {
 void PosixTerminal::Attend() {
   SignalPipe::Signals arrived = std::exchange(pending_, {}) | signals_.Take();
   for (;;) {
-    for (const int signal : kTerminators) {
-      if (arrived.test(static_cast<std::size_t>(signal))) throw console::ProcessEnd{0, signal};
-    }
+    if (const int signal = Terminator(arrived)) throw console::ProcessEnd{0, signal};
     if (!arrived.test(SIGTSTP)) break;
     Suspend();
     arrived.reset(SIGTSTP);
@@ -241,6 +254,7 @@ void PosixTerminal::CheckSize() {
   if (too_small_) {
     Send(std::string(kLeaveNoticeScreen));
     too_small_ = false;
+    fatal_.Prepare(FaultHandBack(shown_, false));
   }
   renderer_.Reshape(ShapeOf(size_, utf8_));
 }
@@ -258,6 +272,7 @@ void PosixTerminal::ShowNotice(const std::vector<std::string>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     bytes += CursorTo(static_cast<int>(i) + 1, 1) + rows[i];
   }
+  fatal_.Prepare(FaultHandBack(shown_, true));
   Send(bytes);
 }
 
@@ -289,7 +304,7 @@ void PosixTerminal::Send(const std::string& bytes) {
         // A signal that ends the program ends it even while the terminal
         // takes no bytes; any other waits for the next Attend.
         pending_ |= signals_.Take();
-        if (HasTerminator(pending_)) Attend();
+        if (Terminator(pending_) != 0) Attend();
         break;
       }
       case ScreenOutput::Outcome::kFailed:

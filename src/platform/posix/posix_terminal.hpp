@@ -13,6 +13,7 @@
 #include "console/size_notice.hpp"
 #include "console/terminal_port.hpp"
 #include "console/text.hpp"
+#include "platform/posix/fatal_signals.hpp"
 #include "platform/posix/raw_keyboard.hpp"
 #include "platform/posix/screen_output.hpp"
 #include "platform/posix/signal_pipe.hpp"
@@ -29,7 +30,7 @@ namespace tavrin::platform {
 // typed meanwhile wait.
 //
 // Whichever operation notices that the program cannot go on throws ProcessEnd:
-// {0, SIGTERM}, {0, SIGHUP}, {0, SIGINT} or {0, SIGQUIT} for that signal,
+// {0, N} for a signal N that ends the program (SIGTERM, SIGHUP, SIGINT, ...),
 // {0, SIGHUP} when the terminal has gone away, {0, SIGPIPE} when redirected
 // output has no reader left, {1, 0} when it cannot be written otherwise, and
 // {0, 0} at the end of redirected input. Setting the terminal up throws
@@ -107,6 +108,7 @@ class PosixTerminal final : public console::TerminalPort {
   RawKeyboard raw_keyboard_;
   SignalPipe signals_;
   ScreenOutput output_;
+  FatalSignals fatal_;
   SignalPipe::Signals pending_;           // taken during a write, for the next Attend
   std::optional<console::Screen> shown_;  // what the terminal shows, for repaints and the end
   bool stale_ = false;                    // the terminal lost what it showed

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <system_error>
 
 #include "console/screen.hpp"
 #include "console/size_notice.hpp"
@@ -38,6 +39,13 @@ int PlayOnTerminal(float time_of_day) {
     end = Play(terminal, time_of_day);
   } catch (const console::ProcessEnd& stop) {
     end = {stop.exit_status, stop.signal, {}};
+  } catch (const std::system_error& failure) {
+    // Running out of descriptors is no fault of the terminal's.
+    const bool out_of_descriptors = failure.code() == std::errc::too_many_files_open ||
+                                    failure.code() == std::errc::too_many_files_open_in_system;
+    end = {1, 0,
+           std::string(out_of_descriptors ? "cannot start: " : "cannot use the terminal: ") +
+               failure.what()};
   } catch (const std::exception& failure) {
     end = {1, 0, std::string("cannot use the terminal: ") + failure.what()};
   }
