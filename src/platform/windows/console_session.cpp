@@ -10,6 +10,27 @@
 #include "platform/windows/windows_terminal.hpp"
 
 namespace tavrin::platform {
+namespace {
+
+// Started by a double click, the game has a console of its own, which closes
+// with the process and takes the farewell with it.
+bool AloneOnConsole() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+// One key, showing nothing; keys typed before the farewell do not count.
+void AwaitOneKey(WindowsTerminal& terminal) {
+  try {
+    while (!terminal.PollKey().empty()) {
+    }
+    terminal.ReadKey();
+  } catch (const console::ProcessEnd&) {
+    // The window was closed meanwhile: nothing is left to wait for.
+  }
+}
+
+}  // namespace
 
 int PlayOnConsole(float time_of_day) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
@@ -32,6 +53,8 @@ int PlayOnConsole(float time_of_day) {
   console::Screen screen(terminal.StartCursor());
   WindowsScoreFile file;
   const game::ProgramEnd end = game::RunProgram(screen, terminal, file, time_of_day);
+  // After a failure report the key it asked for was that key already.
+  if (end.farewell && terminal.IsInteractive() && AloneOnConsole()) AwaitOneKey(terminal);
   // Every way out hands the console back first, so the shell gets it as it was.
   terminal.HandBack(screen);
   if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());

@@ -13,6 +13,7 @@ namespace {
 // Ctrl+Break among the keys: code 0 to ReadKey, nothing to PollKey. No key of a
 // PC keyboard has this code.
 constexpr console::Key kCtrlBreak{0, 0xFF};
+constexpr console::Key kCtrlC{3, 0};
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -128,6 +129,7 @@ void WindowsTerminal::HandBack(const console::Screen& screen) {
 void WindowsTerminal::Attend() {
   control_.Acknowledge();
   if (control_.Closing()) throw console::ProcessEnd{kClosedStatus, 0};
+  for (unsigned presses = control_.TakeInterrupts(); presses > 0; --presses) keys_.Push(kCtrlC);
   for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks) keys_.Push(kCtrlBreak);
 }
 
