@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -193,9 +195,17 @@ void PosixTerminal::HandBack(const console::Screen& screen) {
   handed_back_ = true;
   // Nobody is left to tell of a failure, and nothing may wait long.
   output_.WriteBestEffort(HandBackBytes(screen), kHandBackPatience);
-  raw_keyboard_.Restore();
+  const bool keyboard_back = raw_keyboard_.Restore();
+  const int keyboard_error = errno;
   fatal_.Disarm();
-  signals_.RestoreDispositions();
+  const bool signals_back = signals_.RestoreDispositions();
+  // Said after the screen's last bytes; a terminal that hung up (EIO) takes
+  // neither settings nor a message.
+  if (!keyboard_back && keyboard_error != EIO) {
+    std::fprintf(stderr, "tavrin: the terminal's settings were not put back: %s\n",
+                 std::strerror(keyboard_error));
+  }
+  if (!signals_back) std::fputs("tavrin: the signals' handling was not put back\n", stderr);
 }
 
 std::string PosixTerminal::HandBackBytes(const console::Screen& screen) {
@@ -282,7 +292,9 @@ void PosixTerminal::Suspend() {
   if (shown_ || too_small_) {
     output_.WriteBestEffort(HandBackBytes(shown_.value_or(console::Screen{})), kHandBackPatience);
   }
-  raw_keyboard_.Restore();
+  // The stop goes on should the terminal refuse: whoever takes it next sets
+  // it as they need, and a continue sets raw mode anew.
+  (void)raw_keyboard_.Restore();
   raise(SIGSTOP);
   // Continued: whoever had the terminal meanwhile may have changed both its
   // settings and what it shows, and its size.
