@@ -119,9 +119,17 @@ void SignalPipe::Install() {
   watched_.reserve(signals.size());
   for (const int signal : signals) {
     Watched& entry = watched_.emplace_back(Watched{signal, {}, false});
-    if (sigaction(signal, nullptr, &entry.previous) != 0) Fail("sigaction");
+    // A signal that a tool keeps for itself (valgrind takes a real-time one)
+    // is refused as invalid; it is left to the tool.
+    if (sigaction(signal, nullptr, &entry.previous) != 0) {
+      if (errno == EINVAL) continue;
+      Fail("sigaction");
+    }
     if (Ignored(entry.previous) && KeptIgnored(signal)) continue;
-    if (sigaction(signal, &action, nullptr) != 0) Fail("sigaction");
+    if (sigaction(signal, &action, nullptr) != 0) {
+      if (errno == EINVAL) continue;
+      Fail("sigaction");
+    }
     entry.installed = true;
   }
   struct sigaction ignore = {};
