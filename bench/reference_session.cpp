@@ -189,7 +189,7 @@ SessionFrames PlayInMemory(const std::vector<KeyPress>& script) {
   console::Console console(screen, terminal);
   testing::MemoryScoreFile file(store::ScoreLine(kStoredHighScore));
   store::HighScoreStore store(file, console);
-  game::MainProgram program(console, store);
+  game::MainProgram program(console, store, screens::ResetOffer::kOffered);
   program.Run(0.0f);
   if (terminal.KeysLeft() != 0) throw std::runtime_error("the game ended before the script");
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "console/renderer.hpp"
+#include "console/terminal_session.hpp"
 #include "curses_replay.hpp"
-#include "platform/posix/posix_terminal.hpp"
 #include "pty_child.hpp"
 #include "reference_session.hpp"
 #include "store/score_line.hpp"
@@ -357,7 +357,7 @@ int Run(const Settings& settings) {
   const double start_median = Median(starts);
   const double peak_mib = static_cast<double>(session.peak_rss_kib) / 1024;
   const double unanswered_bound =
-      static_cast<double>(platform::PosixTerminal::kCursorReplyTimeout.count()) + kStartBoundMs;
+      static_cast<double>(console::TerminalSession::kCursorReplyTimeout.count()) + kStartBoundMs;
 
   std::printf("\nncurses also sent %zu bytes in newterm and %zu in endwin, counted in no figure.\n",
               curses.start, curses.end);

@@ -5,15 +5,9 @@
 #include <vector>
 
 #include "console/key_decoder.hpp"
+#include "console/terminal_size.hpp"
 
 namespace tavrin::console {
-
-// The size a terminal reports, in character cells.
-struct TerminalSize {
-  int rows = 0;
-  int cols = 0;
-  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
 
 // What a terminal too small for the screen shows instead: one short notice of
 // the size needed and the size found, broken into rows that fit it (and cut

@@ -17,7 +17,7 @@ struct ProcessEnd {
 };
 
 // The seam between the console and whatever shows the screen and delivers keys:
-// the real terminal, or a scripted one in tests.
+// the terminal session on a platform's device, or a scripted terminal in tests.
 class TerminalPort {
  public:
   virtual ~TerminalPort() = default;

@@ -4,13 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "screens/title.hpp"
+
 namespace tavrin::game {
 
-// What the program's arguments ask for. With none it plays; --help and
+// What the program's arguments ask for. With none it plays, and with
+// --no-reset it plays without offering the reset of the high score; --help and
 // --version only print, and anything else is a usage error. None of these
 // touches the terminal or the high-score file.
 struct CommandLine {
   bool play = true;
+  screens::ResetOffer reset_offer = screens::ResetOffer::kOffered;
   std::string output;  // for standard output
   std::string error;   // for standard error
   int exit_status = 0;

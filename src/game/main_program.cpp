@@ -11,8 +11,13 @@
 namespace tavrin::game {
 namespace {
 
+using screens::board_layout::kFinalScore;
 using screens::board_layout::kGuessEntry;
+using screens::board_layout::kHighScoreVerdict;
+using screens::board_layout::kLevelChoice;
 using screens::board_layout::kLevelEntry;
+using screens::board_layout::kLevelPrompt;
+using screens::board_layout::kPlayAgain;
 
 constexpr float kLastRound = 10;
 constexpr float kTopLevel = 10;
@@ -28,7 +33,7 @@ void MainProgram::Run(float time_of_day) {
   console_.SetCursorVisible(false);
   random_.SeedRandom(static_cast<double>(time_of_day));
   store_.LoadHighScore(state_);
-  screens::ShowTitle(console_, state_, store_);
+  screens::ShowTitle(console_, state_, store_, reset_offer_);
   do {
     PlayGame();
   } while (WantsAnotherGame());
@@ -48,11 +53,13 @@ bool MainProgram::PlayRound() {
   state_.RoundNo = state_.RoundNo + 1;
   state_.TryNo = 1;
   screens::UpdatePanel(console_, state_);
-  console_.PutLineAt(18, 8, "Choose from 1 to 10");
-  console_.PutLineAt(17, 8, "Enter level:");
+  console_.PutLineAt(kLevelChoice.row, kLevelChoice.col, "Choose from 1 to 10");
+  console_.PutLineAt(kLevelPrompt.row, kLevelPrompt.col, "Enter level:");
   state_.Level = ReadLevel();
-  console_.PutLineAt(17, 8, console::Repeated(19, ' '));
-  console_.PutLineAt(18, 8, console::Repeated(20, ' '));
+  console_.PutLineAt(kLevelPrompt.row, kLevelPrompt.col,
+                     console::Repeated(kLevelPrompt.width, ' '));
+  console_.PutLineAt(kLevelChoice.row, kLevelChoice.col,
+                     console::Repeated(kLevelChoice.width, ' '));
   state_.MaxTry = std::floor(state_.Level / 2) + 6;
   state_.Range = state_.Level * 50;
   screens::UpdatePanel(console_, state_);
@@ -96,22 +103,24 @@ float MainProgram::ReadLevel() {
 
 void MainProgram::EndGame() {
   screens::UpdatePanel(console_, state_);
-  console_.MoveCursor(17, 8);
+  console_.MoveCursor(kFinalScore.row, kFinalScore.col);
   console_.PutText("Final score: ");
   console_.PutNumber(state_.Score);
   console_.PutLine("");
-  console_.MoveCursor(19, 8);
+  // Other games may have saved or reset since this one began.
+  store_.RefreshHighScore(state_);
+  console_.MoveCursor(kHighScoreVerdict.row, kHighScoreVerdict.col);
   if (!(state_.Score > state_.HiScore) || !SavesNewHighScore()) {
     console_.PutText("Sorry, you missed the high score by");
     console_.PutNumber(state_.HiScore - state_.Score);
     console_.PutLine("points.");
   }
-  console_.PutLineAt(21, 8, "Want to play again? <y/N>");
+  console_.PutLineAt(kPlayAgain.row, kPlayAgain.col, "Want to play again? <y/N>");
 }
 
-// The score beats the high score this game knew of; whether it is a new high
-// score is told by the file, which other games may have saved into meanwhile.
-// When it is not, HiScore is the one that beat it.
+// The score beats the high score the file held a moment ago; whether it is a
+// new high score is told by the file once it is held, as another game may have
+// saved into it since. When it is not, HiScore is the one that beat it.
 bool MainProgram::SavesNewHighScore() {
   state_.HiScore = state_.Score;
   const auto announce = [this] {
@@ -131,8 +140,8 @@ bool MainProgram::WantsAnotherGame() {
 }
 
 void MainProgram::SayFarewell() {
-  console_.PutLineAt(21, 8, console::Repeated(27, ' '));
-  console_.PutLineAt(21, 8, "Thank-you for playing Tavrin  v2.20");
+  console_.PutLineAt(kPlayAgain.row, kPlayAgain.col, console::Repeated(kPlayAgain.width, ' '));
+  console_.PutLineAt(kPlayAgain.row, kPlayAgain.col, "Thank-you for playing Tavrin  v2.20");
 }
 
 }  // namespace tavrin::game

@@ -2,6 +2,7 @@
 
 #include "console/console.hpp"
 #include "game/random_source.hpp"
+#include "screens/title.hpp"
 #include "state/game_state.hpp"
 #include "store/high_score_store.hpp"
 
@@ -12,8 +13,9 @@ namespace tavrin::game {
 // source for the life of the process.
 class MainProgram {
  public:
-  MainProgram(console::Console& console, store::HighScoreStore& store)
-      : console_(console), store_(store) {}
+  MainProgram(console::Console& console, store::HighScoreStore& store,
+              screens::ResetOffer reset_offer)
+      : console_(console), store_(store), reset_offer_(reset_offer) {}
 
   // Plays from the title screen to the farewell line. `time_of_day` seeds the
   // random source.
@@ -33,6 +35,7 @@ class MainProgram {
 
   console::Console& console_;
   store::HighScoreStore& store_;
+  screens::ResetOffer reset_offer_;
   state::GameState state_;
   RandomSource random_;
 };

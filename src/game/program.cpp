@@ -9,10 +9,10 @@
 namespace tavrin::game {
 
 ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port, store::ScoreFile& file,
-                      float time_of_day) {
+                      float time_of_day, screens::ResetOffer reset_offer) {
   console::Console console(screen, port);
   store::HighScoreStore store(file, console);
-  MainProgram program(console, store);
+  MainProgram program(console, store, reset_offer);
   try {
     program.Run(time_of_day);
   } catch (const console::ProcessEnd& end) {

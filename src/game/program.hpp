@@ -4,6 +4,7 @@
 
 #include "console/screen.hpp"
 #include "console/terminal_port.hpp"
+#include "screens/title.hpp"
 #include "store/score_file.hpp"
 
 namespace tavrin::game {
@@ -20,8 +21,8 @@ struct ProgramEnd {
 
 // Plays from the title screen to the farewell on `screen`, shown through
 // `port`, with the high score kept in `file`. `time_of_day` seeds the random
-// source.
+// source; `reset_offer` says whether the title screen offers the reset.
 ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port, store::ScoreFile& file,
-                      float time_of_day);
+                      float time_of_day, screens::ResetOffer reset_offer);
 
 }  // namespace tavrin::game

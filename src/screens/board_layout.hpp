@@ -54,4 +54,19 @@ struct Entry {
 inline constexpr Entry kGuessEntry{13, 26, 3, 4};
 inline constexpr Entry kLevelEntry{17, 21, 2, 2};
 
+// A line below the boxes that a round or the end of a game writes from (row,
+// col), blanked over `width` columns when it goes again (0: it stays until the
+// board is drawn anew).
+struct PromptLine {
+  int row;
+  int col;
+  int width;
+};
+
+inline constexpr PromptLine kLevelPrompt{17, 8, 19};  // with the level entry's digits
+inline constexpr PromptLine kLevelChoice{18, 8, 20};
+inline constexpr PromptLine kFinalScore{17, 8, 0};
+inline constexpr PromptLine kHighScoreVerdict{19, 8, 0};
+inline constexpr PromptLine kPlayAgain{21, 8, 27};  // blanked for the farewell
+
 }  // namespace tavrin::screens::board_layout

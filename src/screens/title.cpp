@@ -42,16 +42,21 @@ void AskForReset(console::Console& console, state::GameState& state, store::High
 
 }  // namespace
 
-void ShowTitle(console::Console& console, state::GameState& state, store::HighScoreStore& store) {
+void ShowTitle(console::Console& console, state::GameState& state, store::HighScoreStore& store,
+               ResetOffer reset_offer) {
+  const bool offers_reset = reset_offer == ResetOffer::kOffered;
   console.ClearScreen();
   console.PutLineAt(4, 35, "TAVRIN  v2.20");
   console.PutLineAt(6, 40, "by");
   console.PutLineAt(7, 33, "The Tavrin Makers");
-  console.PutLineAt(10, kTextCol, "Do you want instructions? <r/y/N>");
+  // Without the reset, R is a key like any other, and the prompt does not name it.
+  console.PutLineAt(
+      10, kTextCol,
+      offers_reset ? "Do you want instructions? <r/y/N>" : "Do you want instructions? <y/N>");
   for (;;) {
     const console::Text answer = ReadAnswer(console);
     if (answer == "N") return;
-    if (answer == "R") {
+    if (answer == "R" && offers_reset) {
       AskForReset(console, state, store);
     } else if (answer == "Y") {
       ShowInstructions(console);

@@ -60,6 +60,12 @@ void HighScoreStore::LoadHighScore(state::GameState& state) {
   }
 }
 
+void HighScoreStore::RefreshHighScore(state::GameState& state) {
+  FirstItemScanner scanner;
+  const bool read = file_.Read(scanner);
+  if (const std::optional<float> value = ValueRead(scanner, read)) state.HiScore = *value;
+}
+
 SaveOutcome HighScoreStore::SaveHighScore(state::GameState& state,
                                           const std::function<void()>& announce) {
   Opening opening = file_.OpenForWriting();

@@ -27,6 +27,11 @@ class HighScoreStore {
   // Sets HiScore from the file, making the file anew when it cannot be read
   // (unless another game made it meanwhile: then its value stands).
   void LoadHighScore(state::GameState& state);
+  // Sets HiScore to what the file holds now, read as LoadHighScore reads it,
+  // so that a game ends against the high score other games have left there,
+  // not one they have since beaten or reset. When the file cannot be read,
+  // HiScore keeps its value and nothing is shown or made.
+  void RefreshHighScore(state::GameState& state);
   // Offers HiScore, a game's score that beat it, to the file. While the file is
   // held, its value is read again, and HiScore goes in only when it beats that
   // value too. `announce` runs just before the write and before the report of

@@ -41,7 +41,9 @@ class ScoreFile {
 
   // Opens the file for reading, feeds it from its start to `scanner` until the
   // scanner needs no more or the file ends, and closes it. False when the file
-  // could not be opened, read or closed.
+  // could not be opened, read or closed. A save in progress elsewhere is waited
+  // for (within a short time) only when what the file holds is not yet a whole
+  // line: a game holding the file costs a reader nothing.
   virtual bool Read(FirstItemScanner& scanner) = 0;
 
   // Opens the file for writing, creating it when it is missing, and keeps

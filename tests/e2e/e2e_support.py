@@ -193,26 +193,32 @@ class GameRun:
     the game left it. `hiscore` (bytes) is written to HISCORE.DAT first, then
     `prepare` is called with its path;
     `prefix` is a command line put before the binary (setpriv, strace), in
-    which "{ctl}" stands for the control directory. With `hold`, the game
+    which "{ctl}" stands for the control directory, and `args` are the
+    game's arguments. With `share`, another GameRun, the game plays in that
+    one's working directory, beside it. With `hold`, the game
     starts only at release(), so that keys can be typed ahead of it (the shell
     waits with echo off, and that is the setting the game must leave).
     """
 
-    def __init__(self, *, locale="C.UTF-8", hiscore=None, prepare=None, prefix="",
-                 play_mode=0o755, hold=False, width=80, height=25):
+    def __init__(self, *, locale="C.UTF-8", hiscore=None, prepare=None, prefix="", args=(),
+                 share=None, play_mode=0o755, hold=False, width=80, height=25):
         self.root = Path(tempfile.mkdtemp(prefix="tavrin-e2e-"))
         self.root.chmod(0o755)  # other users may have to reach the working directory
         self.ctl = self.root / "ctl"
-        self.play = self.root / "play"
         self.ctl.mkdir()
-        self.play.mkdir()
-        self.play.chmod(play_mode)
+        if share is None:
+            self.play = self.root / "play"
+            self.play.mkdir()
+            self.play.chmod(play_mode)
+        else:
+            self.play = share.play
         if hiscore is not None:
             self.file.write_bytes(hiscore)
         if prepare is not None:
             prepare(self.file)
         ctl = shlex.quote(str(self.ctl))
-        command = f"{prefix.format(ctl=ctl)} {shlex.quote(TAVRIN)}".strip()
+        command = " ".join([prefix.format(ctl=ctl), shlex.quote(TAVRIN),
+                            *map(shlex.quote, args)]).strip()
         # The game's error output goes to a file; the shell's own report of a
         # signal that ended it goes nowhere.
         command = f"sh -c 'exec \"$@\" 2> {ctl}/err' sh {command} 2> /dev/null"

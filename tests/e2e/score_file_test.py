@@ -80,6 +80,16 @@ class FileFailureTest(GameTest):
         self.assertEqual(os.listdir(run.file), [])
         self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME])
 
+    def test_a_link_to_the_terminal_stops_the_game_before_the_title(self):
+        # Read, it would take the player's keys; written, it would put " 0 "
+        # on the screen.
+        run = self.start(prepare=lambda file: file.symlink_to("/dev/tty"))
+        board = self.expect_stop(run, 2, "Device unavailable")
+        self.assertEqual(board.rows[:4], ["", "Device unavailable", "", HIT_ANY_KEY])
+        self.assertFalse(board.shows("instructions"), "the title was shown")
+        self.assertEqual(os.readlink(run.file), "/dev/tty")
+        self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME])
+
     def win_a_round_then_quit(self, run, hi_score_shown="0"):
         player = Player(run)
         board = player.title_to_board()
@@ -170,6 +180,44 @@ class FileFailureTest(GameTest):
                                 hi_score_shown="5")
         self.assertEqual(run.file_bytes(), score_line(5))
         self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME])
+
+
+class SharedFileTest(GameTest):
+    """Two games, or a game and the operator, on one HISCORE.DAT."""
+
+    def test_the_end_of_a_game_tells_what_the_file_holds_by_then(self):
+        # (what changes the file while the game is played, row 19 at its end,
+        # the high score on the next board)
+        cases = [
+            ("another game's reset", None,
+             "       Sorry, you missed the high score by 0 points.", "0"),
+            ("a line written from outside", score_line(900),
+             "       Sorry, you missed the high score by 900 points.", "900"),
+        ]
+        for what, written, told, next_hi_score in cases:
+            with self.subTest(what):
+                run = self.start(hiscore=score_line(500))
+                player = Player(run)
+                self.assertEqual(player.title_to_board().hi_score, "500")
+                player.enter_level(1)
+                if written is None:
+                    other = self.start(share=run)
+                    other.wait_text("Do you want instructions? <r/y/N>", "the other title")
+                    other.keys("r")
+                    other.wait_text("Are you sure you want to reset high-score? <y/N>")
+                    other.keys("y")
+                    other.wait(lambda b: not b.row(12), "the reset prompt cleared")
+                    self.assertEqual(run.file_bytes(), score_line(0))
+                    other.keys("n")
+                    self.quitAndLeave(other, Player(other))
+                else:
+                    run.file.write_bytes(written)
+                player.quit_game()
+                board = run.wait(lambda b: b.row(21) == PLAY_AGAIN, "the play-again question")
+                self.assertEqual(board.row(19), told)
+                run.keys("y")
+                self.assertEqual(player.at_level_prompt("1").hi_score, next_hi_score)
+                self.quitAndLeave(run, player)
 
 
 if __name__ == "__main__":

@@ -569,9 +569,10 @@ class ResetAmongSavesTest(SshTest):
             board = yield ["q"], end_of_game
             return board
         board = players.play({resetter: leave_the_title()})[resetter]
-        # The reset set its high score to 0, and a score of 0 does not beat it.
+        # The reset set its high score to 0, which its board shows; the end of
+        # its game, a score of 0, is told against what the file holds by then.
         self.assertEqual((board.hi_score, board.row(19)),
-                         ("0", "       Sorry, you missed the high score by 0 points."))
+                         ("0", f"       Sorry, you missed the high score by {int(final)} points."))
         self.assertEqual(self.server.file.read_bytes(), final)
         self.leave(players)
 

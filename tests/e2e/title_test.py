@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """The title screen of the real game in a tmux pane: its three ways on (play,
-instructions, reset of the high score) and the keys it passes over.
+instructions, reset of the high score) and the keys it passes over; the title
+without the reset (--no-reset); a start while another process holds the lock
+on the high-score file.
 
 Usage: title_test.py PATH-TO-tavrin [unittest arguments]
 """
+
+import fcntl
+import time
 
 import e2e_support as e2e
 from e2e_support import GameTest, Player, score_line
@@ -101,6 +106,45 @@ class TitleTest(GameTest):
         self.assertScreen(player.at_level_prompt(), first_level_prompt(1100))
         self.assertEqual(run.bells(), 0)
         leave_game(self, run, player)
+
+    def test_no_reset_offers_none_and_takes_r_as_any_other_key(self):
+        run = self.start(hiscore=score_line(1100), args=["--no-reset"])
+        player = Player(run)
+        title = TITLE[:9] + ["     Do you want instructions? <y/N>"] + TITLE[10:]
+        board = run.wait(lambda b: b.rows == title, "the title without the reset")
+        self.assertFalse(board.cursor[2], "cursor shown on the title screen")
+        # Had R opened the dialog, "y" would reset instead of showing the page.
+        run.keys("r", "R", "y")
+        page = title[:11] + INSTRUCTIONS[11:]
+        run.wait(lambda b: b.rows == page, "the instructions page")
+        run.keys("r")
+        self.assertScreen(player.at_level_prompt(), first_level_prompt(1100))
+        self.assertEqual(run.bells(), 0)
+        leave_game(self, run, player)
+        self.assertEqual(run.file_bytes(), score_line(1100))
+
+    def test_a_lock_held_elsewhere_costs_the_start_and_the_end_nothing(self):
+        run = self.start(hiscore=score_line(1234), hold=True)
+        player = Player(run)
+        # As a backup job or an operator's flock would hold it, for the whole game.
+        with open(run.file, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            start = time.monotonic()
+            run.release()
+            self.at_title(run)
+            self.assertLess(e2e.elapsed(start), 2.0, "the title waited for the lock")
+            run.keys("n")
+            self.assertEqual(player.at_level_prompt().hi_score, "1234")
+            player.enter_level(1)
+            start = time.monotonic()
+            player.quit_game()
+            run.wait_text("Want to play again? <y/N>")
+            self.assertLess(e2e.elapsed(start), 2.0, "the end of the game waited for the lock")
+            self.assertEqual(run.board().row(19),
+                             "       Sorry, you missed the high score by 1234 points.")
+            run.keys("n")
+            self.assertEndedNormally(run)
+        self.assertEqual(run.file_bytes(), score_line(1234))
 
 
 if __name__ == "__main__":

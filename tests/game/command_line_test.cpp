@@ -20,6 +20,16 @@ TEST(CommandLine, NoArgumentsPlay) {
   EXPECT_EQ(command.exit_status, 0);
 }
 
+TEST(CommandLine, NoResetPlaysWithoutOfferingTheReset) {
+  EXPECT_EQ(Read({}).reset_offer, screens::ResetOffer::kOffered);
+  const CommandLine command = Read({"--no-reset"});
+  EXPECT_TRUE(command.play);
+  EXPECT_EQ(command.reset_offer, screens::ResetOffer::kWithheld);
+  EXPECT_EQ(command.output, "");
+  EXPECT_EQ(command.error, "");
+  EXPECT_EQ(command.exit_status, 0);
+}
+
 TEST(CommandLine, VersionIsOneLineOnStandardOutput) {
   const CommandLine command = Read({"--version"});
   EXPECT_FALSE(command.play);
@@ -33,15 +43,22 @@ TEST(CommandLine, HelpNamesTheKeysTheFileAndTheManualPage) {
   EXPECT_FALSE(command.play);
   EXPECT_EQ(command.error, "");
   EXPECT_EQ(command.exit_status, 0);
-  for (const char* part :
-       {"Backspace", "Enter", "Q", "HISCORE.DAT", "working directory", "man tavrin", "80 x 25"}) {
+  for (const char* part : {"Backspace", "Enter", "Q", "HISCORE.DAT", "working directory",
+                           "man tavrin", "80 x 25", "--no-reset"}) {
     EXPECT_NE(command.output.find(part), std::string::npos) << part;
   }
 }
 
 TEST(CommandLine, AnythingElseIsAOneLineUsageError) {
-  const std::vector<std::vector<std::string_view>> cases = {
-      {"-h"}, {"--verbose"}, {""}, {"game"}, {"--help", "--version"}, {"--version", "x"}};
+  const std::vector<std::vector<std::string_view>> cases = {{"-h"},
+                                                            {"--verbose"},
+                                                            {""},
+                                                            {"game"},
+                                                            {"--help", "--version"},
+                                                            {"--version", "x"},
+                                                            {"--no-reset", "--no-reset"},
+                                                            {"--no-reset", "--help"},
+                                                            {"--noreset"}};
   for (const auto& arguments : cases) {
     const CommandLine command = Read(arguments);
     SCOPED_TRACE(command.error);
@@ -50,7 +67,8 @@ TEST(CommandLine, AnythingElseIsAOneLineUsageError) {
     EXPECT_EQ(command.exit_status, 2);
     ASSERT_FALSE(command.error.empty());
     EXPECT_EQ(command.error.find('\n'), command.error.size() - 1) << "one line";
-    EXPECT_NE(command.error.find("usage: tavrin [--help | --version]"), std::string::npos);
+    EXPECT_NE(command.error.find("usage: tavrin [--no-reset | --help | --version]"),
+              std::string::npos);
   }
   EXPECT_NE(Read({"--verbose"}).error.find("'--verbose'"), std::string::npos);
 }

@@ -52,7 +52,7 @@ TEST(LineDrawingSession, OnlyLinesAndBlanksGoOutUnderTheGraphicsSet) {
   console::Console console(screen, terminal);
   testing::MemoryScoreFile file(" 5 \r\n");
   store::HighScoreStore store(file, console);
-  MainProgram program(console, store);
+  MainProgram program(console, store, screens::ResetOffer::kOffered);
   program.Run(0);
 
   const testing::GraphicsUse use = testing::UseOfDecGraphics(terminal.Sent());

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,7 +47,10 @@ std::string Number(int value) {
 
 class WholeGame : public ::testing::Test {
  protected:
-  WholeGame() : console_(screen_, terminal_), store_(file_, console_), program_(console_, store_) {}
+  WholeGame()
+      : console_(screen_, terminal_),
+        store_(file_, console_),
+        program_(console_, store_, screens::ResetOffer::kOffered) {}
 
   // Plays from the title ("n" skips it) to the end of the keys at midnight.
   void Play(const std::string& keys) {
@@ -301,6 +305,80 @@ TEST_F(WholeGame, NextGameShowsTheHighScoreThatBeatThisOne) {
   Play("10\r" + Number(secret) + "1\rqy");
   EXPECT_EQ(RowUtf8(terminal_.LastFrame(), 3),
             "      │Hi-score: 200         │                   │Game #1             │");
+}
+
+struct ChangedMeanwhileCase {
+  const char* name;
+  // What another game or the operator leaves in the file while this game is
+  // played; nothing: from then on the file cannot be read.
+  std::optional<std::string> file_meanwhile;
+  // This game's score: 110 (the first number found at level 10) or 0.
+  bool scores;
+  const char* told;
+  const char* next_hi_score;
+  const char* file_after;
+
+  friend void PrintTo(const ChangedMeanwhileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChangedMeanwhile : public WholeGame,
+                         public ::testing::WithParamInterface<ChangedMeanwhileCase> {};
+
+// The game began against 500; the end of the game reads the file again and
+// tells, and shows on the next board, what it holds by then.
+TEST_P(ChangedMeanwhile, EndOfTheGameTellsWhatTheFileHoldsNow) {
+  const ChangedMeanwhileCase& c = GetParam();
+  const int secret = MidnightSecrets({500})[0];
+  std::vector<std::string> seen;
+  terminal_.SetPlayer([&](const console::Screen& shown) -> std::string {
+    seen.push_back(RowUtf8(shown, 19));
+    if (seen.size() == 1) {
+      if (c.file_meanwhile) {
+        file_.SetContent(*c.file_meanwhile);
+      } else {
+        file_.FailReading();
+      }
+      return c.scores ? Number(secret) + "1\rq" : "q";
+    }
+    if (seen.size() == 2) return "y";
+    seen.back() = RowUtf8(shown, 3);
+    return "";
+  });
+  Play("10\r");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1], std::string("       ") + c.told);
+  std::string hi_score = std::string("Hi-score: ") + c.next_hi_score;
+  hi_score.resize(22, ' ');
+  EXPECT_EQ(seen[2], "      │" + hi_score + "│                   │Game #1             │");
+  EXPECT_EQ(file_.Content(), c.file_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChangedMeanwhile,
+    ::testing::Values(ChangedMeanwhileCase{"ResetByAnotherGame", " 0 \r\n", false,
+                                           "Sorry, you missed the high score by 0 points.", "0",
+                                           " 0 \r\n"},
+                      ChangedMeanwhileCase{"ResetThenBeaten", " 0 \r\n", true,
+                                           "You set a new high score of 110", "110", " 110 \r\n"},
+                      ChangedMeanwhileCase{"RaisedFromOutside", " 900 \r\n", false,
+                                           "Sorry, you missed the high score by 900 points.", "900",
+                                           " 900 \r\n"},
+                      ChangedMeanwhileCase{"Unreadable", std::nullopt, false,
+                                           "Sorry, you missed the high score by 500 points.", "500",
+                                           " 500 \r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reset that opened the file but could not write it leaves HiScore at 0 and
+// the file's line as it was; the end of the game goes by the file.
+TEST_F(WholeGame, ResetThatFailedAfterTheOpeningIsNotTakenForTheFile) {
+  file_.FailWriting("Disk full");
+  terminal_.Type("ry");
+  Play("1\rq");
+  EXPECT_EQ(RowUtf8(terminal_.LastFrame(), 3),
+            "      │Hi-score: 0           │                   │Game #1             │");
+  EXPECT_EQ(Row(19), "       Sorry, you missed the high score by 500 points.");
+  EXPECT_EQ(program_.State().HiScore, 500);
+  EXPECT_EQ(file_.Content(), " 500 \r\n");
 }
 
 TEST_F(WholeGame, FailedResetLeavesTheHighScoreOnTheFirstBoard) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <tuple>
 
 #include "store/high_score_store.hpp"
 #include "support/memory_score_file.hpp"
@@ -57,7 +58,7 @@ class Title : public ::testing::Test {
   bool Run(const std::string& keys) {
     terminal_.Type(keys);
     try {
-      ShowTitle(console_, state_, store_);
+      ShowTitle(console_, state_, store_, reset_offer_);
       return true;
     } catch (const console::ProcessEnd&) {
       return false;
@@ -70,6 +71,7 @@ class Title : public ::testing::Test {
   testing::MemoryScoreFile file_{" 1100 \r\n"};
   store::HighScoreStore store_;
   state::GameState state_;
+  ResetOffer reset_offer_ = ResetOffer::kOffered;
 };
 
 TEST_F(Title, ShowsTheTitleAndAsks) {
@@ -151,6 +153,29 @@ TEST_F(Title, FailedResetLooksLikeASuccessfulOne) {
   EXPECT_EQ(file_.Content(), " 1100 \r\n");
   EXPECT_EQ(testing::RowUtf8(screen_, 12), "");
   EXPECT_EQ(testing::ScreenUtf8(screen_), Concat(kTitleRows, Blank(15)));
+}
+
+// A host has withheld the reset: the question does not offer it, at the same
+// place, and R is a key like any other there.
+TEST_F(Title, WithheldResetIsNeitherOfferedNorTaken) {
+  reset_offer_ = ResetOffer::kWithheld;
+  std::vector<std::string> title = kTitleRows;
+  title[9] = "     Do you want instructions? <y/N>";
+  // (keys, whether they end the title screen, the screen they leave)
+  const std::tuple<std::string, bool, std::vector<std::string>> cases[] = {
+      {"rRy", false, Concat(Concat(Concat(title, {""}), kInstructionRows), Blank(5))},
+      {"ryr", true, Concat(Concat(Concat(title, {""}), kInstructionRows), Blank(5))},
+      {"r", false, Concat(title, Blank(15))},
+      {"Rn", true, Concat(title, Blank(15))},
+  };
+  for (const auto& [keys, ends, shown] : cases) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(Run(keys), ends);
+    EXPECT_EQ(testing::ScreenUtf8(ends ? terminal_.LastFrame() : screen_), shown);
+    EXPECT_EQ(state_.HiScore, 1100);
+    EXPECT_EQ(file_.Opens(), 0);
+    EXPECT_EQ(screen_.BeepCount(), 0u);
+  }
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ void HandBackAndDie(int signal) {
 }
 
 void Store(HandBack& hand_back, std::string_view bytes) {
-  hand_back.size = std::min(bytes.size(), FatalSignals::kMaxHandBack);
+  if (bytes.size() > FatalSignals::kMaxHandBack) bytes = kPlainShown;
+  hand_back.size = bytes.size();
   std::copy_n(bytes.data(), hand_back.size, hand_back.bytes);
 }
 

@@ -17,12 +17,14 @@ namespace tavrin::platform {
 // Only one may exist at a time.
 class FatalSignals {
  public:
-  // Hand-back bytes beyond this are cut; they are a few dozen.
-  static constexpr std::size_t kMaxHandBack = 256;
+  // The hand-back is a few dozen bytes; a longer one (the rest of a screen
+  // that did not get out) gives way to the plain one below, as a cut one
+  // could end in the middle of a control sequence.
+  static constexpr std::size_t kMaxHandBack = 1024;
 
   // `keyboard_settings` null: the keyboard is no terminal, and nothing is put
-  // back there. Until the first Prepare, the hand-back shows the cursor and
-  // resets the character set and the attributes.
+  // back there. The plain hand-back, until the first Prepare, shows the
+  // cursor and resets the character set and the attributes.
   FatalSignals(int screen_fd, int keyboard_fd, const termios* keyboard_settings);
   // Puts back the dispositions found.
   ~FatalSignals();

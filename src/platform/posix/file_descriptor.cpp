@@ -20,14 +20,26 @@ int WrittenWhole(ssize_t written, std::string_view bytes) {
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
 FileDescriptor::~FileDescriptor() {
   Close();
 }
 
 FileDescriptor FileDescriptor::Open(const char* path, int flags, mode_t mode) {
+  return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+FileDescriptor FileDescriptor::OpenAt(int directory, const char* name, int flags, mode_t mode) {
   int descriptor = -1;
   do {
-    descriptor = ::open(path, flags, mode);
+    descriptor = ::openat(directory, name, flags, mode);
   } while (descriptor < 0 && errno == EINTR);
   return FileDescriptor(descriptor);
 }

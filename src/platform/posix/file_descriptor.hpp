@@ -13,7 +13,8 @@ class FileDescriptor {
   FileDescriptor() = default;
   explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
   FileDescriptor(FileDescriptor&& other) noexcept;
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
+  // Closes the descriptor held before.
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor();
@@ -21,6 +22,8 @@ class FileDescriptor {
   // open(2), started again when a signal interrupts it; errno tells why the
   // result is not open.
   static FileDescriptor Open(const char* path, int flags, mode_t mode = 0);
+  // openat(2): `name` looked up in the open directory `directory`.
+  static FileDescriptor OpenAt(int directory, const char* name, int flags, mode_t mode = 0);
 
   bool IsOpen() const { return descriptor_ >= 0; }
   int Get() const { return descriptor_; }

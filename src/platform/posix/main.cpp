@@ -5,8 +5,8 @@
 #include "game/command_line.hpp"
 #include "game/time_of_day.hpp"
 #include "platform/posix/local_clock.hpp"
+#include "platform/posix/play_on_terminal.hpp"
 #include "platform/posix/standard_descriptors.hpp"
-#include "platform/posix/terminal_session.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrin;
@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     std::fputs("tavrin: standard output is closed\n", stderr);
     return 1;
   }
-  if (command.play) return platform::PlayOnTerminal(game::TimeOfDay(platform::ReadLocalClock()));
+  if (command.play) {
+    return platform::PlayOnTerminal(game::TimeOfDay(platform::ReadLocalClock()),
+                                    command.reset_offer);
+  }
   return game::PrintAnswer(command);
 }

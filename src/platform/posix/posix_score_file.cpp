@@ -10,14 +10,15 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/posix/failure_message.hpp"
 #include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/file_lock.hpp"
+#include "platform/posix/file_place.hpp"
 #include "platform/posix/replacement_file.hpp"
-#include "store/failure_texts.hpp"
 
 namespace tavrin::platform {
 
@@ -34,6 +35,9 @@ constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLO
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 
 constexpr std::size_t kReadChunk = 4096;
+// The game writes a few bytes; a file longer than this was not written by it,
+// and is read the careful way.
+constexpr std::size_t kLineAtMost = 64;
 
 // How long a game waits for another one's save. A save holds the file for a
 // few milliseconds, so even a crowd of games ending at once gets through well
@@ -42,6 +46,21 @@ constexpr std::chrono::seconds kLockBound{3};
 
 bool CannotSync(int error) {
   return error == EINVAL || error == EROFS || error == ENOTSUP;
+}
+
+// Opens the file at `place`; gives the errno value when it is not open. A
+// terminal is never the score file: reading it would take the player's keys and
+// writing it would write on the screen, so it goes unread and unwritten, as a
+// device that is not there for the game.
+FileDescriptor OpenAtPlace(const FilePlace& place, int flags, int& error) {
+  FileDescriptor file = FileDescriptor::OpenAt(place.directory.Get(), place.name.c_str(),
+                                               flags | O_NOFOLLOW, kNewFileMode);
+  error = file.IsOpen() ? 0 : errno;
+  if (file.IsOpen() && ::isatty(file.Get())) {
+    error = ENXIO;
+    return FileDescriptor();
+  }
+  return file;
 }
 
 // Feeds the open file from where it stands to `scanner` until the scanner needs
@@ -58,12 +77,31 @@ bool ReadThrough(const FileDescriptor& file, store::FirstItemScanner& scanner) {
   return true;
 }
 
-// True while the file's name still leads to the file open as `status`; a
-// game's save replaces the file by a new one under the same name.
-bool StillNamed(const struct stat& status) {
-  struct stat named {};
-  return ::stat(PosixScoreFile::kName, &named) == 0 && named.st_dev == status.st_dev &&
-         named.st_ino == status.st_ino;
+// The whole of a regular file from its start, without moving its offset;
+// nothing when it cannot be read or is longer than any line the game writes.
+std::optional<std::string> WholeShortFile(const FileDescriptor& file) {
+  std::array<char, kLineAtMost + 1> buffer{};
+  std::size_t taken = 0;
+  while (taken < buffer.size()) {
+    const ssize_t got = ::pread(file.Get(), buffer.data() + taken, buffer.size() - taken,
+                                static_cast<off_t>(taken));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return std::string(buffer.data(), taken);
+    taken += static_cast<std::size_t>(got);
+  }
+  return std::nullopt;
+}
+
+// What a read without the lock can trust: a line as the game writes it, read
+// the same twice. A save that replaces the file never changes the one open
+// here; a save written in place may be caught in the middle, and then the two
+// reads differ or the first does not end in the line end.
+std::optional<std::string> SettledContents(const FileDescriptor& file) {
+  std::optional<std::string> first = WholeShortFile(file);
+  if (!first || !first->ends_with("\r\n")) return std::nullopt;
+  if (WholeShortFile(file) != first) return std::nullopt;
+  return first;
 }
 
 // The file as opened for writing, and held against other games' openings
@@ -71,14 +109,15 @@ bool StillNamed(const struct stat& status) {
 // turned out to be.
 class PosixOpenScoreFile : public store::OpenScoreFile {
  public:
-  PosixOpenScoreFile(FileDescriptor file, const struct stat& status, bool held)
-      : file_(std::move(file)), status_(status), held_(held) {}
+  PosixOpenScoreFile(FilePlace place, FileDescriptor file, const struct stat& status, bool held)
+      : place_(std::move(place)), file_(std::move(file)), status_(status), held_(held) {}
 
   // Other games write only while they hold the file, and the name was checked
   // to lead to the held file once it was held, so a fresh opening reads what
   // this one would overwrite.
   bool ReadCurrent(store::FirstItemScanner& scanner) override {
-    FileDescriptor reading = FileDescriptor::Open(PosixScoreFile::kName, kReadFlags);
+    int error = 0;
+    FileDescriptor reading = OpenAtPlace(place_, kReadFlags, error);
     if (!reading.IsOpen()) return false;
     return ReadThrough(reading, scanner) && reading.Close() == 0;
   }
@@ -86,7 +125,7 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
     if (!S_ISREG(status_.st_mode)) return WriteToDevice(line);
     std::optional<ReplacementFile> replacement = ReplacementFile::Beside(
-        PosixScoreFile::kName, status_,
+        place_, status_,
         held_ ? ReplacementFile::TwinName::kFixed : ReplacementFile::TwinName::kUnique);
     if (!replacement) return WriteInPlace(line);
     std::optional<console::Text> failure = replacement->Commit(line);
@@ -103,7 +142,8 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   // When no twin can be made beside the file, the line is written over the old
   // contents before they are cut to its length: at every moment the file begins
   // with a whole line, which ends its first item, whatever old bytes follow.
-  // Games that start meanwhile wait for the file before they read it.
+  // A game that reads meanwhile may catch the line half-written: its two reads
+  // then differ, and it waits for the file before it reads again.
   std::optional<console::Text> WriteInPlace(const console::Text& line) {
     int error = file_.WriteAt(line, 0);
     if (error == 0 && ::ftruncate(file_.Get(), static_cast<off_t>(line.size())) != 0) {
@@ -132,6 +172,7 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
     return FailureMessage(error, FileStep::kWriting);
   }
 
+  FilePlace place_;
   FileDescriptor file_;
   struct stat status_;
   // False on a file system that offers no locks.
@@ -140,23 +181,41 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
 
 }  // namespace
 
+// A lock held elsewhere (a stuck save, a backup, an operator's flock) costs
+// nothing while the file holds a settled line; only a file caught in the
+// middle of a save, or one the game did not write, is read under the lock, and
+// a holder that is stuck is read past once the bound is up.
 bool PosixScoreFile::Read(store::FirstItemScanner& scanner) {
-  FileDescriptor file = FileDescriptor::Open(kName, kReadFlags);
+  FilePlace place;
+  if (FindPlace(kName, place) != 0) return false;
+  int error = 0;
+  FileDescriptor file = OpenAtPlace(place, kReadFlags, error);
   if (!file.IsOpen()) return false;
-  // A save that could not make a twin writes over the very bytes read here;
-  // waiting for it shows its whole line. A holder that is stuck is read past.
   struct stat status {};
-  if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (::fstat(file.Get(), &status) != 0) return false;
+  // A device or a FIFO is read once, as a stream.
+  if (S_ISREG(status.st_mode)) {
+    if (const std::optional<std::string> settled = SettledContents(file)) {
+      scanner.Feed(*settled);
+      return file.Close() == 0;
+    }
     (void)LockBefore(file.Get(), LockKind::kShared, std::chrono::steady_clock::now() + kLockBound);
   }
   return ReadThrough(file, scanner) && file.Close() == 0;
 }
 
 store::Opening PosixScoreFile::OpenForWriting() {
+  // The name is followed once; every step after works in the file's own
+  // directory.
+  FilePlace place;
+  if (const int error = FindPlace(kName, place)) {
+    return {nullptr, FailureMessage(error, FileStep::kOpening)};
+  }
   const auto deadline = std::chrono::steady_clock::now() + kLockBound;
   for (;;) {
-    FileDescriptor file = FileDescriptor::Open(kName, kWriteFlags, kNewFileMode);
-    if (!file.IsOpen()) return {nullptr, FailureMessage(errno, FileStep::kOpening)};
+    int open_error = 0;
+    FileDescriptor file = OpenAtPlace(place, kWriteFlags, open_error);
+    if (!file.IsOpen()) return {nullptr, FailureMessage(open_error, FileStep::kOpening)};
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
       const int error = errno;
@@ -165,7 +224,9 @@ store::Opening PosixScoreFile::OpenForWriting() {
     // A device or a FIFO is written as a stream, where no reader can see half
     // of a file.
     if (!S_ISREG(status.st_mode)) {
-      return {std::make_unique<PosixOpenScoreFile>(std::move(file), status, false), {}};
+      return {
+          std::make_unique<PosixOpenScoreFile>(std::move(place), std::move(file), status, false),
+          {}};
     }
     const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
     if (error != 0 && !LocksUnsupported(error)) {
@@ -174,19 +235,22 @@ store::Opening PosixScoreFile::OpenForWriting() {
     }
     if (error == 0) {
       // The save that held the file while this game waited may have put a new
-      // file in its place; that one is the file to hold.
+      // file in its place (a game's save replaces the file by a new one under
+      // the same name); that one is the file to hold.
       if (::fstat(file.Get(), &status) != 0) {
         const int stat_error = errno;
         return {nullptr, FailureMessage(stat_error, FileStep::kOpening)};
       }
-      if (!StillNamed(status)) {
+      if (!StillNamed(place, status)) {
         if (std::chrono::steady_clock::now() >= deadline) {
           return {nullptr, FailureMessage(EWOULDBLOCK, FileStep::kOpening)};
         }
         continue;
       }
     }
-    return {std::make_unique<PosixOpenScoreFile>(std::move(file), status, error == 0), {}};
+    return {
+        std::make_unique<PosixOpenScoreFile>(std::move(place), std::move(file), status, error == 0),
+        {}};
   }
 }
 

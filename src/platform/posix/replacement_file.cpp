@@ -4,79 +4,72 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
+#include <chrono>
+#include <random>
 
 #include "platform/posix/failure_message.hpp"
-#include "store/failure_texts.hpp"
 
 namespace tavrin::platform {
 
 namespace {
 
 constexpr mode_t kPermissionBits = 07777;
+constexpr int kTwinFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+constexpr mode_t kTwinMode = 0600;
+// Unique endings to try before giving up on a twin; a clash is already rare.
+constexpr int kUniqueTries = 100;
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The path of the file itself, following symbolic links; nothing when it cannot
-// be found or no longer names the file that is open.
-std::optional<std::string> PathOfFile(const char* name, const struct stat& target) {
-  std::string path = name;
+// A twin left by a game of this user killed halfway goes; anything else under
+// that name (another user's file, a link, a directory) is left alone, and the
+// opening below then fails on it.
+void RemoveLeftOver(int directory, const std::string& new_name) {
   struct stat found {};
-  if (::lstat(name, &found) != 0) return std::nullopt;
-  if (S_ISLNK(found.st_mode)) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name, nullptr),
-                                                               &std::free);
-    if (!resolved || ::lstat(resolved.get(), &found) != 0) return std::nullopt;
-    path = resolved.get();
+  if (::fstatat(directory, new_name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(found.st_mode) && found.st_uid == ::geteuid()) {
+    ::unlinkat(directory, new_name.c_str(), 0);
   }
-  if (found.st_dev != target.st_dev || found.st_ino != target.st_ino) return std::nullopt;
-  return path;
 }
 
-// Makes the twin's file under `new_path`, which gets its unique ending here
-// when one is asked for.
-FileDescriptor MakeTwin(std::string& new_path, ReplacementFile::TwinName twin_name) {
-  if (twin_name == ReplacementFile::TwinName::kUnique) {
-    new_path += ".XXXXXX";
-    return FileDescriptor(::mkostemp(new_path.data(), O_CLOEXEC));
+// Makes the twin's file under `new_name`, which gets its unique ending here
+// when one is asked for. Never through a link or into an existing file.
+FileDescriptor MakeTwin(int directory, std::string& new_name, ReplacementFile::TwinName twin_name) {
+  if (twin_name == ReplacementFile::TwinName::kFixed) {
+    RemoveLeftOver(directory, new_name);
+    return FileDescriptor::OpenAt(directory, new_name.c_str(), kTwinFlags, kTwinMode);
   }
-  // Never through a link or into an existing file: whatever stands under the
-  // name is a remnant, and the twin is made anew.
-  ::unlink(new_path.c_str());
-  return FileDescriptor::Open(
-      new_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+  const std::string base = new_name;
+  for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
+    new_name = base + "." + std::to_string(random());
+    FileDescriptor made =
+        FileDescriptor::OpenAt(directory, new_name.c_str(), kTwinFlags, kTwinMode);
+    if (made.IsOpen() || errno != EEXIST) return made;
+  }
+  return FileDescriptor();
 }
 
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Beside(const char* name, const struct stat& target,
+std::optional<ReplacementFile> ReplacementFile::Beside(const FilePlace& place,
+                                                       const struct stat& target,
                                                        TwinName twin_name) {
-  if (target.st_nlink != 1) return std::nullopt;
-  std::optional<std::string> path = PathOfFile(name, target);
-  if (!path) return std::nullopt;
-  std::string new_path = *path + kSuffix;
-  FileDescriptor new_version = MakeTwin(new_path, twin_name);
+  if (target.st_nlink != 1 || !StillNamed(place, target)) return std::nullopt;
+  std::string new_name = place.name + kSuffix;
+  FileDescriptor new_version = MakeTwin(place.directory.Get(), new_name, twin_name);
   if (!new_version.IsOpen()) return std::nullopt;
-  std::string directory = DirectoryOf(*path);
-  ReplacementFile replacement(std::move(*path), std::move(directory), std::move(new_path),
-                              std::move(new_version));
+  ReplacementFile replacement(place, std::move(new_name), std::move(new_version));
   if (!replacement.TakeOverOwnerAndMode(target)) return std::nullopt;
   return replacement;
 }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      directory_(std::move(other.directory_)),
-      new_path_(std::exchange(other.new_path_, {})),
+    : place_(other.place_),
+      new_name_(std::exchange(other.new_name_, {})),
       new_version_(std::move(other.new_version_)) {}
 
 ReplacementFile::~ReplacementFile() {
-  if (!new_path_.empty()) ::unlink(new_path_.c_str());
+  if (!new_name_.empty()) ::unlinkat(place_.directory.Get(), new_name_.c_str(), 0);
 }
 
 bool ReplacementFile::TakeOverOwnerAndMode(const struct stat& target) const {
@@ -95,16 +88,21 @@ std::optional<console::Text> ReplacementFile::Commit(const console::Text& conten
   int error = new_version_.Write(contents);
   if (error == 0) error = new_version_.Sync();
   if (error == 0) error = new_version_.Close();
-  if (error == 0 && ::rename(new_path_.c_str(), path_.c_str()) != 0) error = errno;
+  const int directory = place_.directory.Get();
+  if (error == 0 && ::renameat(directory, new_name_.c_str(), directory, place_.name.c_str()) != 0) {
+    error = errno;
+  }
   if (error != 0) return FailureMessage(error, FileStep::kWriting);
-  new_path_.clear();
+  new_name_.clear();
   return SyncDirectory();
 }
 
 // The rename is lasting only once the directory is stored as well.
 std::optional<console::Text> ReplacementFile::SyncDirectory() const {
-  FileDescriptor directory =
-      FileDescriptor::Open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The place's own descriptor may serve lookups only; "." opens the very same
+  // directory for reading.
+  const FileDescriptor directory =
+      FileDescriptor::OpenAt(place_.directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A directory that may be written but not read cannot be synced; the rename
   // is done and nothing more can be made sure of.
   if (!directory.IsOpen()) return std::nullopt;

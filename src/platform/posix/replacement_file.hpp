@@ -8,6 +8,7 @@
 
 #include "console/text.hpp"
 #include "platform/posix/file_descriptor.hpp"
+#include "platform/posix/file_place.hpp"
 
 namespace tavrin::platform {
 
@@ -25,12 +26,13 @@ class ReplacementFile {
   // time (a file system without locks).
   enum class TwinName { kFixed, kUnique };
 
-  // Prepares the new version of the file reached by `name` and open as
-  // `target`: same directory (that of the file itself when `name` is a symbolic
-  // link, so the link stays a link), same owner and permissions. Nothing when
-  // such a twin cannot be made: the directory is not writable, the owner
-  // cannot be kept, or other hard links would be split off from the file.
-  static std::optional<ReplacementFile> Beside(const char* name, const struct stat& target,
+  // Prepares the new version of the file at `place`, open as `target`: in the
+  // same directory (that of the file itself, so a link to it stays a link), with
+  // the same owner and permissions. Nothing when such a twin cannot be made: the
+  // directory is not writable, the owner cannot be kept, other hard links would
+  // be split off from the file, or something that is not a left-over of this
+  // user's stands under the twin's name. `place` must outlive the replacement.
+  static std::optional<ReplacementFile> Beside(const FilePlace& place, const struct stat& target,
                                                TwinName twin_name);
 
   ReplacementFile(ReplacementFile&& other) noexcept;
@@ -44,20 +46,15 @@ class ReplacementFile {
   std::optional<console::Text> Commit(const console::Text& contents);
 
  private:
-  ReplacementFile(std::string path, std::string directory, std::string new_path,
-                  FileDescriptor new_version)
-      : path_(std::move(path)),
-        directory_(std::move(directory)),
-        new_path_(std::move(new_path)),
-        new_version_(std::move(new_version)) {}
+  ReplacementFile(const FilePlace& place, std::string new_name, FileDescriptor new_version)
+      : place_(place), new_name_(std::move(new_name)), new_version_(std::move(new_version)) {}
 
   bool TakeOverOwnerAndMode(const struct stat& target) const;
   std::optional<console::Text> SyncDirectory() const;
 
-  std::string path_;
-  std::string directory_;
+  const FilePlace& place_;
   // Empty once there is nothing left to remove.
-  std::string new_path_;
+  std::string new_name_;
   FileDescriptor new_version_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/size_notice.hpp"
+#include "console/terminal_size.hpp"
 
 namespace tavrin::platform {
 

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "console/screen.hpp"
+#include "console/terminal_session.hpp"
 #include "game/program.hpp"
 #include "game/time_of_day.hpp"
 #include "platform/web/page.hpp"
@@ -13,12 +14,15 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int tavrin_play() {
   using namespace tavrin;
   platform::WebTerminal terminal;
-  // The page starts every session on a cleared widget.
-  console::Screen screen;
+  console::TerminalSession session(terminal);
+  // The widget never is too small, so the start goes on at once.
+  session.Start();
+  console::Screen screen(session.StartCursor());
   platform::WebScoreFile file;
   const game::ProgramEnd end =
-      game::RunProgram(screen, terminal, file, game::TimeOfDay(platform::page::ReadClock()));
-  terminal.HandBack(screen);
+      game::RunProgram(screen, session, file, game::TimeOfDay(platform::page::ReadClock()),
+                       screens::ResetOffer::kOffered);
+  session.GiveBack(screen);
   if (!end.failure.empty()) platform::page::ReportFailure(end.failure);
   return end.exit_status;
 }

@@ -4,64 +4,48 @@
 #include <span>
 #include <string>
 
-#include "console/key_text.hpp"
 #include "platform/web/page.hpp"
 
 namespace tavrin::platform {
-
 namespace {
 
-constexpr console::TerminalShape kWidget{console::Screen::kRows, console::Screen::kCols, true};
+using Clock = std::chrono::steady_clock;
+
+// The page's keyboard bytes into the queue; false when it held none.
+bool TakeInput(console::KeyQueue& keys) {
+  const std::string input = page::TakeInput();
+  if (input.empty()) return false;
+  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(input.data()),
+                                             input.size());
+  keys.Decode(bytes, Clock::now());
+  return true;
+}
+
+// Milliseconds left until `deadline`, none below 0; -1 for no deadline.
+int MillisecondsUntil(console::TerminalDevice::Deadline deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
 
 }  // namespace
 
-WebTerminal::WebTerminal() : renderer_(kWidget), keys_(kWidget.utf8) {}
-
-void WebTerminal::Present(const console::Screen& screen) {
-  std::string bytes;
-  renderer_.Render(screen, bytes);
-  if (!bytes.empty()) page::Show(bytes);
-}
-
-console::Text WebTerminal::ReadKey() {
-  for (;;) {
-    TakeInput();
-    keys_.ExpireIfDue(Clock::now());
-    if (const std::optional<console::Key> key = keys_.Take()) {
-      return console::KeyText(*key, console::KeyReading::kRead);
-    }
-    int timeout_ms = -1;
-    if (const auto deadline = keys_.EscapeDeadline()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-      timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-    }
-    page::WaitForInput(timeout_ms);
-  }
-}
-
-console::Text WebTerminal::PollKey() {
-  TakeInput();
-  keys_.ExpireIfDue(Clock::now());
-  const std::optional<console::Key> key = keys_.Take();
-  return key ? console::KeyText(*key, console::KeyReading::kPoll) : console::Text{};
-}
-
-void WebTerminal::Pause(std::chrono::milliseconds duration) {
-  page::Sleep(static_cast<int>(duration.count()));
-}
-
-void WebTerminal::HandBack(const console::Screen& screen) {
-  std::string bytes;
-  renderer_.Finish(screen, bytes);
+WebTerminal::WriteResult WebTerminal::Write(std::string_view bytes, Deadline) {
   page::Show(bytes);
+  return {bytes.size(), {}};
 }
 
-void WebTerminal::TakeInput() {
-  const std::string input = page::TakeInput();
-  if (input.empty()) return;
-  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(input.data()),
-                                             input.size());
-  keys_.Decode(bytes, Clock::now());
+// Keys typed during a pause stay with the page until the next read.
+console::DeviceEvents WebTerminal::Await(console::KeyQueue& keys, Deadline deadline,
+                                         Waiting waiting) {
+  if (waiting == Waiting::kForTime) {
+    page::Sleep(MillisecondsUntil(deadline));
+    return {};
+  }
+  if (TakeInput(keys) || (deadline && Clock::now() >= *deadline)) return {};
+  page::WaitForInput(MillisecondsUntil(deadline));
+  TakeInput(keys);
+  return {};
 }
 
 }  // namespace tavrin::platform

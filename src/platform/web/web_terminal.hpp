@@ -1,39 +1,39 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 #include "console/key_queue.hpp"
-#include "console/renderer.hpp"
 #include "console/screen.hpp"
-#include "console/terminal_port.hpp"
-#include "console/text.hpp"
+#include "console/terminal_device.hpp"
+#include "console/terminal_size.hpp"
 
 namespace tavrin::platform {
 
-// The console on the page's terminal widget: an 80 x 25 terminal that speaks
-// UTF-8 and sends the bytes a terminal sends for each key. The widget never
-// goes away while the game runs, so no operation ends the process.
-class WebTerminal final : public console::TerminalPort {
+// The page's terminal widget as a device of bytes: an 80 x 25 terminal that
+// speaks UTF-8, never changes its size and sends the bytes a terminal sends
+// for each key. The widget never goes away while the game runs, so nothing
+// ends the process and no write waits.
+class WebTerminal final : public console::TerminalDevice {
  public:
-  WebTerminal();
+  bool KeyboardIsTerminal() const override { return true; }
+  bool ScreenIsTerminal() const override { return true; }
+  console::CellDisplay* Cells() override { return nullptr; }
+  bool SpeaksUtf8() const override { return true; }
+  std::optional<console::TerminalSize> Size() override {
+    return console::TerminalSize{console::Screen::kRows, console::Screen::kCols};
+  }
+  std::optional<std::chrono::milliseconds> SizeRecheck() const override { return std::nullopt; }
+  // The page starts every session on a cleared widget.
+  std::optional<console::Position> KnownCursor() const override { return console::Position{}; }
 
-  void Present(const console::Screen& screen) override;
-  console::Text ReadKey() override;
-  console::Text PollKey() override;
-  void Pause(std::chrono::milliseconds duration) override;
-  bool IsInteractive() const override { return true; }
+  WriteResult Write(std::string_view bytes, Deadline deadline) override;
 
-  // Leaves the widget showing `screen` with its cursor, as a terminal is
-  // left at the end of the program.
-  void HandBack(const console::Screen& screen);
-
- private:
-  using Clock = std::chrono::steady_clock;
-
-  void TakeInput();
-
-  console::Renderer renderer_;
-  console::KeyQueue keys_;
+  console::DeviceEvents TakeEvents(console::KeyQueue&) override { return {}; }
+  console::DeviceEvents Await(console::KeyQueue& keys, Deadline deadline, Waiting waiting) override;
+  void StopUntilContinued() override {}
+  void RestoreSettings() override {}
 };
 
 }  // namespace tavrin::platform

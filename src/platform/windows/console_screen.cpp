@@ -73,37 +73,29 @@ console::TerminalSize ConsoleScreen::Window() const {
   return {Height(*window), Width(*window)};
 }
 
-bool ConsoleScreen::HasRoom() const {
-  return !console::SizeNotice(Window());
-}
-
 console::Position ConsoleScreen::StartCursor() const {
   return {std::clamp(found_cursor_at_.Y - origin_.Y + 1, 1, kRows),
           std::clamp(found_cursor_at_.X - origin_.X + 1, 1, kCols)};
 }
 
-void ConsoleScreen::Present(const console::Screen& screen) {
+void ConsoleScreen::Draw(const console::Screen& screen) {
   FollowScrolls(screen);
   RingBells(screen);
   const std::optional<SMALL_RECT> window = WindowRect();
-  if (window && (Width(*window) < kCols || Height(*window) < kRows)) {
-    ShowNotice(*window);
-    return;
-  }
-  if (window && (notice_shown_ || resized_)) {
+  if (window && (frame_shown_ || resized_)) {
     // A console may move and rewrap its contents when its size changes, so
-    // the game is drawn whole; after the notice, or when the window no longer
+    // the game is drawn whole; after a frame, or when the window no longer
     // shows the game's cells, it moves to the window's corner first.
     const bool inside = origin_.X >= window->Left && origin_.Y >= window->Top &&
                         origin_.X + kCols - 1 <= window->Right &&
                         origin_.Y + kRows - 1 <= window->Bottom;
-    if (notice_shown_ || !inside) origin_ = {window->Left, window->Top};
+    if (frame_shown_ || !inside) origin_ = {window->Left, window->Top};
     shown_known_ = false;
     cursor_at_.reset();
     resized_ = false;
-    notice_shown_ = false;
+    frame_shown_ = false;
   }
-  Draw(screen);
+  DrawCells(screen);
 }
 
 // The model moves rows 1 to 24 up as a terminal's scroll region would; the
@@ -145,7 +137,7 @@ void ConsoleScreen::WriteRun(const Frame& frame, int row, int first_col, int las
             shown_.begin() + static_cast<std::ptrdiff_t>(IndexOf(row, first_col)));
 }
 
-void ConsoleScreen::Draw(const console::Screen& screen) {
+void ConsoleScreen::DrawCells(const console::Screen& screen) {
   Frame frame;
   Compose(screen, frame);
   if (!shown_known_) {
@@ -204,42 +196,31 @@ void ConsoleScreen::ShowCursor(bool visible) {
   cursor_visible_ = visible;
 }
 
-void ConsoleScreen::ShowNotice() {
-  if (const std::optional<SMALL_RECT> window = WindowRect()) ShowNotice(*window);
-}
-
-// The notice stands alone in the window's corner, over whatever part of the
-// game the window shows; all of that is drawn again when it has room.
-void ConsoleScreen::ShowNotice(const SMALL_RECT& window) {
-  const console::TerminalSize size{Height(window), Width(window)};
-  if (notice_shown_ && size == notice_size_) return;
-  notice_shown_ = true;
-  notice_size_ = size;
+// All of the game that the window shows is drawn again after a frame.
+void ConsoleScreen::Draw(const console::PlainFrame& frame) {
+  const std::optional<SMALL_RECT> window = WindowRect();
+  if (!window || frame.rows <= 0 || frame.cols <= 0) return;
+  frame_shown_ = true;
   shown_known_ = false;
   ShowCursor(false);
-  const int cols = std::min(size.cols, kCols);
-  const int rows = std::min(size.rows, kRows);
-  const std::vector<std::string> lines =
-      console::SizeNotice(size).value_or(std::vector<std::string>{});
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(cols * rows), Blank());
-  for (std::size_t line = 0; line < lines.size() && line < static_cast<std::size_t>(rows); ++line) {
-    for (std::size_t col = 0; col < lines[line].size() && col < static_cast<std::size_t>(cols);
-         ++col) {
-      cells[line * static_cast<std::size_t>(cols) + col].Char.UnicodeChar =
-          static_cast<wchar_t>(lines[line][col]);
+  const auto cols = static_cast<std::size_t>(frame.cols);
+  const auto rows = static_cast<std::size_t>(frame.rows);
+  std::vector<CHAR_INFO> cells(cols * rows, Blank());
+  for (std::size_t line = 0; line < frame.lines.size() && line < rows; ++line) {
+    for (std::size_t col = 0; col < frame.lines[line].size() && col < cols; ++col) {
+      cells[line * cols + col].Char.UnicodeChar = static_cast<wchar_t>(frame.lines[line][col]);
     }
   }
-  SMALL_RECT area{window.Left, window.Top, static_cast<SHORT>(window.Left + cols - 1),
-                  static_cast<SHORT>(window.Top + rows - 1)};
+  SMALL_RECT area{window->Left, window->Top, static_cast<SHORT>(window->Left + frame.cols - 1),
+                  static_cast<SHORT>(window->Top + frame.rows - 1)};
   WriteConsoleOutputW(output_, cells.data(),
-                      COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)}, COORD{0, 0},
-                      &area);
+                      COORD{static_cast<SHORT>(frame.cols), static_cast<SHORT>(frame.rows)},
+                      COORD{0, 0}, &area);
 }
 
-void ConsoleScreen::HandBack(const console::Screen& screen) {
-  if (handed_back_) return;
-  handed_back_ = true;
-  Present(screen);
+void ConsoleScreen::Restore() {
+  if (restored_) return;
+  restored_ = true;
   cursor_visible_.reset();
   ShowCursor(true);
   if (mode_changed_) SetConsoleMode(output_, found_mode_);

@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "console/screen.hpp"
-#include "console/size_notice.hpp"
+#include "console/terminal_device.hpp"
+#include "console/terminal_size.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {
@@ -15,10 +16,10 @@ namespace tavrin::platform {
 // window through the console's cell functions, which every Windows console
 // (and wine's) carries out exactly. Only cells that change are written, a run
 // at a time; cells the model never wrote keep what the console showed when the
-// program started, colours included. A window too small for the game shows a
-// notice of the size it needs instead, and the whole screen comes back as
-// soon as the window is large enough again.
-class ConsoleScreen {
+// program started, colours included. A plain frame may stand in the game's
+// place for a while (in a window too small for it); the whole screen comes
+// back with the next drawing of the screen.
+class ConsoleScreen final : public console::CellDisplay {
  public:
   explicit ConsoleScreen(HANDLE output);
   ConsoleScreen(const ConsoleScreen&) = delete;
@@ -26,20 +27,17 @@ class ConsoleScreen {
 
   // The size of the console's window now.
   console::TerminalSize Window() const;
-  bool HasRoom() const;
   // Where the cursor stood at start, within 25 x 80.
   console::Position StartCursor() const;
 
-  // Makes the window show `screen`, or the notice while it is too small.
-  void Present(const console::Screen& screen);
+  void Draw(const console::Screen& screen) override;
   // The window may have changed its size or place.
   void Resized() { resized_ = true; }
-  // The notice alone, for a window too small from the start.
-  void ShowNotice();
-  bool ShowsNotice() const { return notice_shown_; }
-  // Leaves `screen` shown, the cursor visible where it stands, and the
-  // console's output mode as it was found. Later calls do nothing.
-  void HandBack(const console::Screen& screen);
+  // Over whatever part of the game the window shows.
+  void Draw(const console::PlainFrame& frame) override;
+  // Leaves the cursor visible where it stands, and the console's output mode
+  // as it was found. Later calls do nothing.
+  void Restore();
 
  private:
   static constexpr std::size_t kCells =
@@ -51,8 +49,7 @@ class ConsoleScreen {
   void RingBells(const console::Screen& screen);
   void Compose(const console::Screen& screen, Frame& frame) const;
   void WriteRun(const Frame& frame, int row, int first_col, int last_col);
-  void Draw(const console::Screen& screen);
-  void ShowNotice(const SMALL_RECT& window);
+  void DrawCells(const console::Screen& screen);
   void PlaceCursor(const console::Screen& screen);
   void ShowCursor(bool visible);
 
@@ -66,13 +63,12 @@ class ConsoleScreen {
   Frame shown_{};   // what the console shows where the game is, as far as known
   bool shown_known_ = true;
   bool resized_ = false;
-  bool notice_shown_ = false;
-  console::TerminalSize notice_size_{};
+  bool frame_shown_ = false;
   std::optional<bool> cursor_visible_;  // as last set
   std::optional<COORD> cursor_at_;
   std::uint64_t scrolls_ = 0;
   std::uint64_t beeps_ = 0;
-  bool handed_back_ = false;
+  bool restored_ = false;
 };
 
 }  // namespace tavrin::platform

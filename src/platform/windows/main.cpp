@@ -3,8 +3,8 @@
 
 #include "game/command_line.hpp"
 #include "game/time_of_day.hpp"
-#include "platform/windows/console_session.hpp"
 #include "platform/windows/local_clock.hpp"
+#include "platform/windows/play_on_console.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrin;
@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   // Windows' own way of asking a program for help.
   if (arguments.size() == 1 && arguments[0] == "/?") arguments[0] = "--help";
   const game::CommandLine command = game::ReadCommandLine(arguments, "README.md beside tavrin.exe");
-  if (command.play) return platform::PlayOnConsole(game::TimeOfDay(platform::ReadLocalClock()));
+  if (command.play) {
+    return platform::PlayOnConsole(game::TimeOfDay(platform::ReadLocalClock()),
+                                   command.reset_offer);
+  }
   return game::PrintAnswer(command);
 }

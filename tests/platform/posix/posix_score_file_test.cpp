@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -104,16 +108,16 @@ std::string Outcome(Operation operation, float hi_score) {
   return console::FieldText(state.HiScore) + beaten + stop + leaked;
 }
 
-// Load, reset from 500, save of 600, each in the state the others left.
+// Load, reset from 500, save of 600, in this order (the operands of + are not),
+// each in the state the others left.
+std::string LoadThenResetThenSave() {
+  std::string outcome = Outcome(Operation::kLoad, 7);
+  outcome += " | " + Outcome(Operation::kReset, 500);
+  return outcome + " | " + Outcome(Operation::kSave, 600);
+}
+
 std::string LoadResetSave(const TempDirectory& directory, Privilege privilege = Privilege::kOwn) {
-  return ChildProcess(
-             directory.Path(),
-             [] {
-               return Outcome(Operation::kLoad, 7) + " | " + Outcome(Operation::kReset, 500) +
-                      " | " + Outcome(Operation::kSave, 600);
-             },
-             privilege)
-      .Result();
+  return ChildProcess(directory.Path(), LoadThenResetThenSave, privilege).Result();
 }
 
 TEST(PosixScoreFile, WritesTheLineByteForByte) {
@@ -178,9 +182,7 @@ TEST(PosixScoreFile, RemovedWorkingDirectoryIsAMissingPath) {
   EXPECT_EQ(ChildProcess(removed,
                          [&removed] {
                            fs::remove(removed);
-                           return Outcome(Operation::kLoad, 7) + " | " +
-                                  Outcome(Operation::kReset, 500) + " | " +
-                                  Outcome(Operation::kSave, 600);
+                           return LoadThenResetThenSave();
                          })
                 .Result(),
             "7 stopped: Path not found | 500 | 600 stopped: Path not found");
@@ -207,6 +209,49 @@ TEST(PosixScoreFile, FifoWithoutPartnerNeverHangs) {
   ASSERT_EQ(::mkfifo(directory.File().c_str(), 0666), 0);
   EXPECT_EQ(LoadResetSave(directory),
             "7 stopped: Device unavailable | 500 | 600 stopped: Device unavailable");
+}
+
+// A terminal under the file's name is never read or written: the keys waiting
+// on it stay there, nothing reaches its screen, and the file counts as a device
+// that is not there.
+TEST(PosixScoreFile, TerminalIsNeitherReadNorWritten) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  struct termios settings {};
+  ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &settings), 0);
+  ASSERT_EQ(::write(master, "42", 2), 2);
+
+  TempDirectory directory;
+  fs::create_symlink(terminal, directory.File());
+  EXPECT_EQ(LoadResetSave(directory),
+            "7 stopped: Device unavailable | 500 | 600 stopped: Device unavailable");
+
+  const auto pending = [](int descriptor) {
+    struct pollfd ready {
+      descriptor, POLLIN, 0
+    };
+    std::string bytes;
+    char chunk[64];
+    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+      const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  };
+  EXPECT_EQ(pending(master), "") << "written on the terminal";
+  EXPECT_EQ(pending(slave), "42") << "keys taken from the terminal";
+  EXPECT_TRUE(fs::is_symlink(directory.File()));
+  ::close(slave);
+  ::close(master);
 }
 
 // The line replaces what the name leads to: a link stays a link, the file
@@ -279,25 +324,27 @@ double ChildrenCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A game that holds the file and never lets go costs the others a wait of a
-// few seconds, asleep: the save fails as for a file held by another process,
-// and a game starting reads the file all the same.
+// A game that holds the file and never lets go costs a save a wait of a few
+// seconds, asleep, which fails as for a file held by another process; a game
+// starting reads the settled line at once.
 TEST(PosixScoreFile, HolderThatNeverLetsGoCostsABoundedWait) {
   TempDirectory directory;
   WriteFile(directory.File(), " 100 \r\n");
   ChildProcess holder = HolderOfTheFile(directory, ChildProcess::kTimeLimitSeconds);
   holder.AwaitProgress();
   const double cpu_before = ChildrenCpuSeconds();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(
-      ChildProcess(
-          directory.Path(),
-          [] { return Outcome(Operation::kSave, 600) + " | " + Outcome(Operation::kLoad, 7); })
-          .Result(),
-      "600 stopped: Permission denied | 100");
-  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited.count(), 5.0);
-  EXPECT_LT(waited.count(), 15.0);
+  const auto timed = [&directory](Operation operation, float hi_score, const char* expected) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChildProcess(directory.Path(),
+                           [operation, hi_score] { return Outcome(operation, hi_score); })
+                  .Result(),
+              expected);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double saving = timed(Operation::kSave, 600, "600 stopped: Permission denied");
+  EXPECT_GE(saving, 2.5);
+  EXPECT_LT(saving, 10.0);
+  EXPECT_LT(timed(Operation::kLoad, 7, "100"), 1.0) << "the start-up waited for the lock";
   EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 0.5) << "the wait spun";
   holder.Kill();
   holder.Result();
@@ -335,21 +382,26 @@ TEST(PosixScoreFile, SaveKeepsAHigherScoreSavedMeanwhile) {
   EXPECT_EQ(ReadFile(directory.File()), " 900 \r\n");
 }
 
+enum class Stale { kOwnFile, kLink, kOtherUsersFile };
+
 // What a game killed halfway left beside the file is not read, and the next
-// save clears it away: also a link planted under its name, which is not
-// followed.
-TEST(PosixScoreFile, SaveClearsAStaleTwinAway) {
-  TempDirectory directory;
-  const fs::path twin = directory.Path() / (std::string(kName) + ".new");
-  const fs::path victim = directory.Path() / "victim";
-  WriteFile(victim, "keep me");
-  for (const bool as_link : {false, true}) {
-    SCOPED_TRACE(as_link ? "link" : "file");
+// save clears it away. Anything else under the twin's name (a link, another
+// user's file) is neither followed nor removed: the save writes in place.
+void ExpectStaleTwinHandled(const std::vector<std::pair<Stale, bool>>& cases) {
+  for (const auto& [stale, removed] : cases) {
+    SCOPED_TRACE(static_cast<int>(stale));
+    TempDirectory directory;
+    const fs::path twin = directory.Path() / (std::string(kName) + ".new");
+    const fs::path victim = directory.Path() / "victim";
+    WriteFile(victim, "keep me");
     WriteFile(directory.File(), " 100 \r\n");
-    if (as_link) {
+    if (stale == Stale::kLink) {
       fs::create_symlink(victim, twin);
     } else {
       WriteFile(twin, " 9999 \r\n");
+    }
+    if (stale == Stale::kOtherUsersFile) {
+      ASSERT_EQ(::chown(twin.c_str(), kNobody, kNoGroup), 0);
     }
     EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kLoad, 7); }).Result(),
               "100");
@@ -357,9 +409,15 @@ TEST(PosixScoreFile, SaveClearsAStaleTwinAway) {
         ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
         "600");
     EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
-    EXPECT_EQ(Entries(directory.Path()), (std::vector<std::string>{kName, "victim"}));
+    EXPECT_EQ(Entries(directory.Path()),
+              removed ? (std::vector<std::string>{kName, "victim"})
+                      : (std::vector<std::string>{kName, twin.filename().string(), "victim"}));
     EXPECT_EQ(ReadFile(victim), "keep me");
   }
+}
+
+TEST(PosixScoreFile, SaveClearsAStaleTwinAwayAndNothingElse) {
+  ExpectStaleTwinHandled({{Stale::kOwnFile, true}, {Stale::kLink, false}});
 }
 
 // Games ending together, each saving its own score, while games starting read
@@ -456,6 +514,157 @@ TEST(PosixScoreFile, KilledSaveLeavesTheOldOrTheNewLine) {
   EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 1200); }).Result(),
             "1200");
   EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{kName});
+}
+
+// Played as root among other users: whatever another user (nobody) plants or
+// swaps in a directory that both may write, the game touches nothing of
+// root's through it.
+class AmongOtherUsers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play beside a second user";
+    TempDirectory probe;
+    if (ChildProcess(
+            probe.Path(), [] { return std::string("ok"); }, Privilege::kUnprivileged)
+            .Result() != "ok") {
+      GTEST_SKIP() << "cannot act as the user nobody here";
+    }
+  }
+
+  // Runs `body` as nobody in `directory`; fails the test unless it gives "ok".
+  static void AsNobody(const fs::path& directory, const std::function<std::string()>& body) {
+    ASSERT_EQ(ChildProcess(directory, body, Privilege::kUnprivileged).Result(), "ok");
+  }
+
+  static std::string Symlink(const fs::path& target, const char* name) {
+    return ::symlink(target.c_str(), name) == 0 ? "ok" : "symlink failed";
+  }
+};
+
+// Each entry of a directory with its owner, mode and contents.
+std::vector<std::string> Listing(const fs::path& directory) {
+  std::vector<std::string> listing;
+  for (const std::string& name : Entries(directory)) {
+    struct stat status {};
+    ::lstat((directory / name).c_str(), &status);
+    std::ostringstream entry;
+    entry << name << " uid " << status.st_uid << " mode " << std::oct << status.st_mode << " "
+          << ::testing::PrintToString(S_ISREG(status.st_mode) ? ReadFile(directory / name) : "");
+    listing.push_back(entry.str());
+  }
+  return listing;
+}
+
+struct PlantedLinkCase {
+  const char* directory_kind;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  bool followed;
+};
+
+// Another user's link is followed only where the kernel's protected_symlinks
+// would follow it; otherwise the file cannot be had ("Path/File access
+// error") and nothing is written, created or removed: neither the link's
+// target (an empty file of root's, which a start-up would fill, or a missing
+// one, which it would make) nor anything beside the link.
+TEST_F(AmongOtherUsers, LinkPlantedByAnotherUserIsFollowedOnlyWhereTheKernelWould) {
+  const PlantedLinkCase cases[] = {
+      {"sticky, root's", 01777, 0, 0, false},
+      {"writable by all, root's", 0777, 0, 0, false},
+      {"writable by nobody's group, root's", 0775, 0, kNoGroup, false},
+      {"sticky, nobody's own", 01777, kNobody, kNoGroup, true},
+  };
+  for (const PlantedLinkCase& c : cases) {
+    for (const bool target_exists : {true, false}) {
+      SCOPED_TRACE(std::string(c.directory_kind) + (target_exists ? ", to a file" : ", to none"));
+      TempDirectory root_only;
+      fs::permissions(root_only.Path(), fs::perms::owner_all);
+      const fs::path target = root_only.Path() / "nologin";
+      if (target_exists) WriteFile(target, "");
+      // Left by a save killed halfway, as the old twin of that target.
+      WriteFile(root_only.Path() / "nologin.new", "root's");
+      TempDirectory shared;
+      ASSERT_EQ(::chown(shared.Path().c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(::chmod(shared.Path().c_str(), c.mode), 0);
+      AsNobody(shared.Path(), [&target] { return Symlink(target, kName); });
+      const std::vector<std::string> before = Listing(root_only.Path());
+
+      const std::string outcome = LoadResetSave(shared);
+      if (c.followed) {
+        EXPECT_EQ(outcome, "0 | 0 | 600");
+        EXPECT_EQ(ReadFile(target), " 600 \r\n");
+      } else {
+        EXPECT_EQ(outcome,
+                  "7 stopped: Path/File access error | 500 | 600 stopped: Path/File access error");
+        EXPECT_EQ(Listing(root_only.Path()), before);
+      }
+      EXPECT_EQ(Entries(shared.Path()), std::vector<std::string>{kName});
+      EXPECT_TRUE(fs::is_symlink(shared.File()));
+    }
+  }
+}
+
+// Another user swaps a directory on the way to the file for a link to a
+// directory of root's, again and again, while root's game resets: every reset
+// happens in the real directory or not at all, and nothing of the other
+// user's, or writable by them, comes to be in root's directory.
+TEST_F(AmongOtherUsers, DirectorySwappedUnderResetsNeverLeadsElsewhere) {
+  TempDirectory root_only;
+  fs::permissions(root_only.Path(), fs::perms::owner_all);
+  WriteFile(root_only.File(), " 777 \r\n");
+  WriteFile(root_only.Path() / (std::string(kName) + ".new"), "root's");
+  fs::permissions(root_only.File(), fs::perms::owner_read | fs::perms::owner_write);
+  const std::vector<std::string> before = Listing(root_only.Path());
+
+  TempDirectory shared;
+  ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+  const fs::path root_only_path = root_only.Path();
+  AsNobody(shared.Path(), [&root_only_path] {
+    if (::mkdir("d", 0755) != 0) return std::string("mkdir failed");
+    WriteFile("d/HISCORE.DAT", " 5 \r\n");
+    return Symlink(root_only_path, "alt");
+  });
+  // The operator's link into the other user's directory, which root trusts.
+  fs::create_symlink(fs::path("d") / kName, shared.File());
+
+  ChildProcess swapper(
+      shared.Path(),
+      [] {
+        for (int round = 0;; ++round) {
+          if (::rename("d", "real") != 0 || ::rename("alt", "d") != 0 ||
+              ::rename("d", "alt") != 0 || ::rename("real", "d") != 0) {
+            return std::string("rename failed");
+          }
+          if (round == 0) ChildProcess::ReportProgress();
+        }
+      },
+      Privilege::kUnprivileged);
+  swapper.AwaitProgress();
+  const std::string resets = ChildProcess(shared.Path(), [] {
+                               int done = 0;
+                               int refused = 0;
+                               const auto end =
+                                   std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                               while (std::chrono::steady_clock::now() < end) {
+                                 ++(Outcome(Operation::kReset, 500) == "0" ? done : refused);
+                               }
+                               return std::to_string(done) + " " + std::to_string(refused);
+                             }).Result();
+  swapper.Kill();
+  EXPECT_EQ(swapper.Result(), "[killed by signal 9]");
+  std::istringstream counts(resets);
+  int done = 0;
+  int refused = 0;
+  ASSERT_TRUE(counts >> done >> refused) << resets;
+  // Both ways came up: the swaps did race the resets.
+  EXPECT_GT(done, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(Listing(root_only.Path()), before);
+}
+
+TEST_F(AmongOtherUsers, AnotherUsersFileUnderTheTwinsNameIsLeftAlone) {
+  ExpectStaleTwinHandled({{Stale::kOtherUsersFile, false}});
 }
 
 }  // namespace

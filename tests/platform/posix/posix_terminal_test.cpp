@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "console/terminal_session.hpp"
 #include "platform/posix/terminal_probe.hpp"
 #include "support/patience.hpp"
 
@@ -175,14 +177,28 @@ ProcessEnd EndOf(Operation operation) {
   return {-1, -1};
 }
 
+// The terminal of the program and the session on it, as the program has them.
+struct Taken {
+  Taken(int keyboard_fd, int screen_fd) : device(keyboard_fd, screen_fd), session(device) {}
+  PosixTerminal device;
+  TerminalSession session;
+};
+
+// Takes the sides over and starts the session on them.
+std::unique_ptr<Taken> Start(int keyboard_fd, int screen_fd) {
+  auto taken = std::make_unique<Taken>(keyboard_fd, screen_fd);
+  EXPECT_EQ(taken->session.Start(), std::nullopt);
+  return taken;
+}
+
 // Takes `pty` over, answering the question for the cursor with `reply`.
-PosixTerminal TakeOver(PseudoTerminal& pty, const char* reply = "\x1b[1;1R") {
+std::unique_ptr<Taken> TakeOver(PseudoTerminal& pty, const char* reply = "\x1b[1;1R") {
   CursorAnswer answer(pty.master(), reply);
-  return PosixTerminal(pty.slave(), pty.slave());
+  return Start(pty.slave(), pty.slave());
 }
 
 // Keys are read up to a final "." that the test types after the start.
-Text KeysUpToDot(PosixTerminal& terminal) {
+Text KeysUpToDot(TerminalSession& terminal) {
   Text keys;
   for (Text key = terminal.ReadKey(); key != "."; key = terminal.ReadKey()) keys += key;
   return keys;
@@ -202,7 +218,8 @@ TEST(PosixTerminalStart, TakesTheCursorFromTheReplyAndKeepsKeysTypedMeanwhile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
     PseudoTerminal pty;
-    PosixTerminal terminal = TakeOver(pty, c.reply);
+    const auto taken = TakeOver(pty, c.reply);
+    TerminalSession& terminal = taken->session;
     EXPECT_EQ(terminal.StartCursor(), c.start);
     EXPECT_TRUE(terminal.IsInteractive());
     WriteBytes(pty.master(), ".");
@@ -213,57 +230,21 @@ TEST(PosixTerminalStart, TakesTheCursorFromTheReplyAndKeepsKeysTypedMeanwhile) {
 TEST(PosixTerminalStart, GivesUpOnATerminalThatDoesNotAnswer) {
   PseudoTerminal pty;
   const Clock::time_point before = Clock::now();
-  PosixTerminal terminal(pty.slave(), pty.slave());
+  const auto taken = Start(pty.slave(), pty.slave());
+  TerminalSession& terminal = taken->session;
   const auto waited = Clock::now() - before;
   EXPECT_EQ(terminal.StartCursor(), (Position{1, 1}));
-  EXPECT_GE(waited, PosixTerminal::kCursorReplyTimeout);
-  EXPECT_LT(waited, PosixTerminal::kCursorReplyTimeout + testing::kPatience);
+  EXPECT_GE(waited, TerminalSession::kCursorReplyTimeout);
+  EXPECT_LT(waited, TerminalSession::kCursorReplyTimeout + testing::kPatience);
   // A reply that comes too late is no key.
   WriteBytes(pty.master(), "\x1b[5;10Rx.");
   EXPECT_EQ(KeysUpToDot(terminal), "x");
 }
 
-TEST(PosixTerminalStart, GoesOnAtOnceOnATerminalThatHoldsTheScreen) {
-  const TerminalSize sizes[] = {
-      {25, 80}, {30, 100}, {0, 0}};  // 0 x 0: none reported, assume it fits
-  for (const TerminalSize size : sizes) {
-    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
-    PseudoTerminal pty(static_cast<unsigned short>(size.rows),
-                       static_cast<unsigned short>(size.cols));
-    PosixTerminal terminal = TakeOver(pty);
-    EXPECT_TRUE(terminal.AwaitRoom());
-  }
-  // Redirected, either side: nothing to wait for.
-  Pipe redirected;
-  PseudoTerminal small(20, 70);
-  EXPECT_TRUE(PosixTerminal(redirected.read_end, small.slave()).AwaitRoom());
-  EXPECT_TRUE(PosixTerminal(small.slave(), redirected.write_end).AwaitRoom());
-}
-
-TEST(PosixTerminalStart, OnATerminalTooSmallShowsTheNoticeUntilItIsLeft) {
-  for (const char* key : {"q", "Q", "\x1b", "\x03"}) {
-    SCOPED_TRACE(::testing::PrintToString(key));
-    PseudoTerminal pty(20, 70);
-    const termios before = SettingsOf(pty.slave());
-    {
-      PosixTerminal terminal(pty.slave(), pty.slave());
-      WriteBytes(pty.master(), std::string("n") + key);
-      EXPECT_FALSE(terminal.AwaitRoom());
-      EXPECT_EQ(terminal.Size(), (TerminalSize{20, 70}));
-      terminal.HandBack(Screen{});
-    }
-    const std::string shown = ReadUntil(pty.master(), "\x1b[?1049l");
-    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos) << "on the alternate screen";
-    EXPECT_NE(shown.find("this one is 70 x 20."), std::string::npos);
-    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "back to the screen as it was";
-    EXPECT_EQ(shown.find(kAskCursor), std::string::npos);
-    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), before));
-  }
-}
-
 TEST(PosixTerminalStart, OnATerminalTooSmallStartsOnceItHasGrown) {
   PseudoTerminal pty(24, 80);
-  PosixTerminal terminal(pty.slave(), pty.slave());
+  Taken taken(pty.slave(), pty.slave());
+  TerminalSession& terminal = taken.session;
   std::thread user([&] {
     ReadUntil(pty.master(), "this one is 80 x 24.");
     WriteBytes(pty.master(), "x");  // typed at the notice: not a key of the program
@@ -273,7 +254,7 @@ TEST(PosixTerminalStart, OnATerminalTooSmallStartsOnceItHasGrown) {
       WriteBytes(pty.master(), "\x1b[7;3R.");
     }
   });
-  EXPECT_TRUE(terminal.AwaitRoom());
+  EXPECT_EQ(terminal.Start(), std::nullopt);
   user.join();
   EXPECT_EQ(terminal.StartCursor(), (Position{7, 3}));
   EXPECT_EQ(terminal.ReadKey(), ".");
@@ -282,7 +263,8 @@ TEST(PosixTerminalStart, OnATerminalTooSmallStartsOnceItHasGrown) {
 TEST(PosixTerminalKeyboard, IsRawWhileTakenAndAsFoundWhenHandedBack) {
   PseudoTerminal pty;
   const termios found = SettingsOf(pty.slave());
-  PosixTerminal terminal = TakeOver(pty);
+  const auto taken = TakeOver(pty);
+  TerminalSession& terminal = taken->session;
   const termios raw = SettingsOf(pty.slave());
   EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
   EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
@@ -293,9 +275,9 @@ TEST(PosixTerminalKeyboard, IsRawWhileTakenAndAsFoundWhenHandedBack) {
 
   const Screen screen;
   terminal.Present(screen);
-  terminal.HandBack(screen);
+  terminal.GiveBack(screen);
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
-  terminal.HandBack(screen);
+  terminal.GiveBack(screen);
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
 }
 
@@ -303,7 +285,8 @@ TEST(PosixTerminalKeyboard, DestructionHandsBackToo) {
   PseudoTerminal pty;
   const termios found = SettingsOf(pty.slave());
   {
-    PosixTerminal terminal = TakeOver(pty);
+    const auto taken = TakeOver(pty);
+    TerminalSession& terminal = taken->session;
     terminal.Present(Screen{});
   }
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
@@ -313,7 +296,8 @@ TEST(PosixTerminalKeyboard, DestructionHandsBackToo) {
 
 TEST(PosixTerminalKeyboard, ControlKeysArriveAsKeys) {
   PseudoTerminal pty;
-  PosixTerminal terminal = TakeOver(pty);
+  const auto taken = TakeOver(pty);
+  TerminalSession& terminal = taken->session;
   // Ctrl+C, Ctrl+Z, Ctrl+\, Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O, Enter, then Up.
   WriteBytes(pty.master(), "\x03\x1a\x1c\x13\x11\x16\x0f\r\x1b[A.");
   EXPECT_EQ(KeysUpToDot(terminal), Text("\x03\x1a\x1c\x13\x11\x16\x0f\r\0", 9));
@@ -321,7 +305,8 @@ TEST(PosixTerminalKeyboard, ControlKeysArriveAsKeys) {
 
 TEST(PosixTerminalKeyboard, LoneEscapeComesAfterTheEscapeTimeout) {
   PseudoTerminal pty;
-  PosixTerminal terminal = TakeOver(pty);
+  const auto taken = TakeOver(pty);
+  TerminalSession& terminal = taken->session;
   WriteBytes(pty.master(), "\x1b");
   const Clock::time_point before = Clock::now();
   EXPECT_EQ(terminal.ReadKey(), "\x1b");
@@ -332,7 +317,8 @@ TEST(PosixTerminalKeyboard, LoneEscapeComesAfterTheEscapeTimeout) {
 
 TEST(PosixTerminalKeyboard, PollKeyTakesWhatHasArrivedWithoutWaiting) {
   PseudoTerminal pty;
-  PosixTerminal terminal = TakeOver(pty);
+  const auto taken = TakeOver(pty);
+  TerminalSession& terminal = taken->session;
   EXPECT_EQ(terminal.PollKey(), "");
   WriteBytes(pty.master(), "\x1b[Aq");
   ASSERT_TRUE(Readable(pty.slave(), testing::kPatience));
@@ -359,7 +345,8 @@ TEST(PosixTerminalKeyboard, ReadKeyAndPollKeyTakeTheSameKeysFromTheSameBytes) {
     for (const bool poll : {false, true}) {
       SCOPED_TRACE(::testing::PrintToString(c.bytes) + (poll ? " polled" : " read"));
       PseudoTerminal pty;
-      PosixTerminal terminal = TakeOver(pty);
+      const auto taken = TakeOver(pty);
+      TerminalSession& terminal = taken->session;
       WriteBytes(pty.master(), c.bytes);
       const std::vector<Text>& expected = poll ? c.poll : c.read;
       std::vector<Text> got;
@@ -382,18 +369,19 @@ TEST(PosixTerminalKeyboard, ReadKeyAndPollKeyTakeTheSameKeysFromTheSameBytes) {
 TEST(PosixTerminalKeyboard, AHungUpTerminalEndsTheProcessAsByHangUp) {
   struct Case {
     const char* operation;
-    void (*run)(PosixTerminal&);
+    void (*run)(TerminalSession&);
   };
   const Case cases[] = {
-      {"ReadKey", [](PosixTerminal& t) { t.ReadKey(); }},
-      {"PollKey", [](PosixTerminal& t) { t.PollKey(); }},
-      {"Pause", [](PosixTerminal& t) { t.Pause(10s); }},
-      {"Present", [](PosixTerminal& t) { t.Present(Screen{}); }},
+      {"ReadKey", [](TerminalSession& t) { t.ReadKey(); }},
+      {"PollKey", [](TerminalSession& t) { t.PollKey(); }},
+      {"Pause", [](TerminalSession& t) { t.Pause(10s); }},
+      {"Present", [](TerminalSession& t) { t.Present(Screen{}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
     PseudoTerminal pty;
-    PosixTerminal terminal = TakeOver(pty);
+    const auto taken = TakeOver(pty);
+    TerminalSession& terminal = taken->session;
     pty.CloseMaster();
     const Clock::time_point before = Clock::now();
     const ProcessEnd end = EndOf([&] { c.run(terminal); });
@@ -407,7 +395,8 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signal);
     PseudoTerminal pty;
-    PosixTerminal terminal = TakeOver(pty);
+    const auto taken = TakeOver(pty);
+    TerminalSession& terminal = taken->session;
     std::thread sender([signal] { kill(getpid(), signal); });
     const ProcessEnd end = EndOf([&] { terminal.ReadKey(); });
     sender.join();
@@ -416,10 +405,11 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
   }
 }
 
-TEST(PosixTerminalStalled, NeitherPollKeyNorTheHandBackWaitsForATerminalThatDoesNotRead) {
+TEST(PosixTerminalStalled, NeitherPollKeyNorTheGiveBackWaitsForATerminalThatDoesNotRead) {
   PseudoTerminal pty;
   const termios found = SettingsOf(pty.slave());
-  PosixTerminal terminal = TakeOver(pty);
+  const auto taken = TakeOver(pty);
+  TerminalSession& terminal = taken->session;
   Screen screen;
   screen.PutText("shown");
   terminal.Present(screen);
@@ -434,14 +424,15 @@ TEST(PosixTerminalStalled, NeitherPollKeyNorTheHandBackWaitsForATerminalThatDoes
   EXPECT_LT(Clock::now() - before, 100ms);
 
   before = Clock::now();
-  terminal.HandBack(screen);
-  EXPECT_LT(Clock::now() - before, PosixTerminal::kHandBackPatience + 500ms);
+  terminal.GiveBack(screen);
+  EXPECT_LT(Clock::now() - before, TerminalSession::kGiveBackPatience + 500ms);
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), found));
 }
 
 TEST(PosixTerminalStalled, ATerminationSignalEndsAWriteThatWaitsForRoom) {
   PseudoTerminal pty;
-  PosixTerminal terminal = TakeOver(pty);
+  const auto taken = TakeOver(pty);
+  TerminalSession& terminal = taken->session;
   pty.Stall();
   Screen screen;
   screen.PutText("waits");
@@ -456,25 +447,13 @@ TEST(PosixTerminalStalled, ATerminationSignalEndsAWriteThatWaitsForRoom) {
   EXPECT_EQ(end.signal, SIGTERM);
 }
 
-TEST(PosixTerminalSignals, AResizeRepaintsWhatWasShown) {
-  PseudoTerminal pty;
-  PosixTerminal terminal = TakeOver(pty);
-  Screen screen;
-  screen.MoveCursor(3, 5);
-  screen.PutText("shown");
-  terminal.Present(screen);
-  ASSERT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
-  raise(SIGWINCH);
-  terminal.Pause(0ms);
-  EXPECT_NE(ReadUntil(pty.master(), "shown").find("shown"), std::string::npos);
-}
-
 TEST(PosixTerminalRedirected, KeysAreTheBytesOfTheInputUntilItEnds) {
   Pipe keyboard;
   Pipe screen_out;
   WriteBytes(keyboard.write_end, Text("a\x1b[A\0\xff", 6));
   keyboard.CloseWrite();
-  PosixTerminal terminal(keyboard.read_end, screen_out.write_end);
+  const auto taken = Start(keyboard.read_end, screen_out.write_end);
+  TerminalSession& terminal = taken->session;
   EXPECT_FALSE(terminal.IsInteractive());
   EXPECT_EQ(terminal.StartCursor(), (Position{1, 1}));
   EXPECT_EQ(terminal.ReadKey(), "a");
@@ -494,7 +473,8 @@ TEST(PosixTerminalRedirected, KeysAreTheBytesOfTheInputUntilItEnds) {
 TEST(PosixTerminalRedirected, ScreenGetsBytesOnlyWhenSomethingChanged) {
   Pipe keyboard;
   Pipe screen_out;
-  PosixTerminal terminal(keyboard.read_end, screen_out.write_end);
+  const auto taken = Start(keyboard.read_end, screen_out.write_end);
+  TerminalSession& terminal = taken->session;
   Screen screen;
   screen.PutText("hello");
   terminal.Present(screen);
@@ -507,7 +487,8 @@ TEST(PosixTerminalRedirected, ScreenGetsBytesOnlyWhenSomethingChanged) {
 TEST(PosixTerminalRedirected, AClosedScreenPipeEndsTheProcessAsBySigpipe) {
   Pipe keyboard;
   Pipe screen_out;
-  PosixTerminal terminal(keyboard.read_end, screen_out.write_end);
+  const auto taken = Start(keyboard.read_end, screen_out.write_end);
+  TerminalSession& terminal = taken->session;
   screen_out.CloseRead();
   Screen screen;
   screen.PutText("hello");

@@ -17,7 +17,7 @@
 
 #include "console/console.hpp"
 #include "console/screen.hpp"
-#include "console/size_notice.hpp"
+#include "console/terminal_session.hpp"
 #include "console/text.hpp"
 #include "platform/posix/die_by_signal.hpp"
 #include "platform/posix/posix_terminal.hpp"
@@ -117,6 +117,7 @@ void EchoKeys(Console& console, const std::string& model_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using tavrin::console::TerminalSession;
   using tavrin::platform::PosixTerminal;
   if (argc != 2) {
     std::cerr << "usage: terminal_demo MODEL-FILE\n";
@@ -124,16 +125,17 @@ int main(int argc, char** argv) {
   }
   try {
     PosixTerminal terminal;
-    if (!terminal.AwaitRoom()) {
-      terminal.HandBack(Screen{});
-      std::cerr << tavrin::console::SizeProblem(terminal.Size()) << '\n';
+    TerminalSession session(terminal);
+    if (const auto problem = session.Start()) {
+      session.GiveBack(Screen{});
+      std::cerr << *problem << '\n';
       return 1;
     }
-    Screen screen(terminal.StartCursor());
-    Console console(screen, terminal);
+    Screen screen(session.StartCursor());
+    Console console(screen, session);
     Draw(console);
     EchoKeys(console, argv[1]);
-    terminal.HandBack(screen);
+    session.GiveBack(screen);
     return 0;
   } catch (const tavrin::console::ProcessEnd& end) {
     if (end.signal != 0) tavrin::platform::DieBySignal(end.signal);
