@@ -218,7 +218,10 @@ class ConsoleTest(unittest.TestCase):
         for keys, then in ((b"", b"instructions?"), (b"n", b"Enter level"),
                            (b"1\r", b"Enter your guess"), (b"q", b"play again")):
             os.write(master, keys)
-            e2e.wait_until(lambda: then in read(), DRIVER_TIMEOUT, then.decode())
+            try:
+                e2e.wait_until(lambda: then in read(), DRIVER_TIMEOUT, then.decode())
+            except AssertionError as missing:
+                self.fail(f"{missing}; shown: {bytes(shown[-500:])!r}")
         os.write(master, b"n")
         # Waiting: alive, with nothing more shown, at ten looks in a row.
         looks = []
