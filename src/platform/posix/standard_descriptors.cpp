@@ -12,18 +12,14 @@ bool Closed(int fd) {
   return fcntl(fd, F_GETFD) < 0 && errno == EBADF;
 }
 
-// open() takes the lowest free number, which is `fd` while the lower ones are
-// open; moved there should it not be.
+// open() takes the lowest free number, which is `fd` once the lower ones are
+// open. Without a /dev/null (a bare chroot) the number stays free.
 bool Fill(int fd, int flags) {
   if (!Closed(fd)) return false;
   int opened;
   do {
     opened = open("/dev/null", flags);
   } while (opened < 0 && errno == EINTR);
-  if (opened >= 0 && opened != fd) {
-    dup2(opened, fd);
-    close(opened);
-  }
   return true;
 }
 
