@@ -3,7 +3,8 @@
 //    bytes and the time-outs, never on how the bytes between two time-outs
 //    were cut;
 //  - a run of sequences the decoder knows, each giving exactly its one key
-//    however the run is cut, so that no byte of a sequence leaks as a key.
+//    (a terminal's string none) however the run is cut, so that no byte of a
+//    sequence leaks as a key.
 // The bytes the decoder holds stay within its fixed buffer, whose every index
 // the fuzz build checks (_GLIBCXX_ASSERTIONS).
 #include <fuzzer/FuzzedDataProvider.h>
@@ -123,12 +124,20 @@ void CheckAnyBytes(FuzzedDataProvider& input, bool utf8, bool expect_report) {
           "the keys after the report are the same");
 }
 
+// What settles a sequence that may also be the start of a longer one.
+enum class Settled {
+  kAtOnce,
+  kByPauseOrEsc,  // the time-out, or the ESC of the next sequence
+  kByPause,       // only the time-out: any byte after it opens a string
+};
+
 struct Sequence {
   std::string_view bytes;
-  Key key;
-  // Only the time-out settles it, unless the next sequence starts with ESC.
-  bool needs_pause = false;
+  std::optional<Key> key;  // none for a string a terminal sends
+  Settled settled = Settled::kAtOnce;
 };
+
+constexpr Settled kByPauseOrEsc = Settled::kByPauseOrEsc;
 
 constexpr Key Ch(unsigned char code) {
   return {code, 0};
@@ -188,8 +197,18 @@ constexpr Sequence kEitherSet[] = {
     {"\x1bOn", Ch('.')},
     {"\x1bOX", Ch('=')},
     {"\x1bOI", Ch('\t')},
-    {"\x1b", Ch(kEsc), true},
-    {"\x1bO", Sc(scan::kAltO), true},
+    {"\x1b", Ch(kEsc), kByPauseOrEsc},
+    {"\x1bO", Sc(scan::kAltO), kByPauseOrEsc},
+    {"\x1b]11;rgb:1e1e/1e1e/1e1e\a", std::nullopt},
+    {"\x1b]10;rgb:ffff/ffff/ffff\x1b\\", std::nullopt},
+    {"\x1bP1$r0m\x1b\\", std::nullopt},
+    {"\x1bP1\a2\x1b\\", std::nullopt},
+    {"\x1b_Gi=1;OK\x1b\\", std::nullopt},
+    {"\x1b^110\x1b\\", std::nullopt},
+    {"\x1bX110\x1b\\", std::nullopt},
+    {"\x1b]\a", std::nullopt},
+    {"\x1bP", Sc(25), Settled::kByPause},  // Alt+Shift+P and Alt+Shift+X
+    {"\x1bX", Sc(45), Settled::kByPause},
 };
 
 constexpr Sequence kUtf8Only[] = {
@@ -204,7 +223,14 @@ constexpr Sequence kUtf8Only[] = {
      "6~",
      Sc(scan::kPgDn)},
     {"\xc2\x8fP", Sc(scan::kF1)},
-    {"\xe2\x94", kUnshowable, true},
+    {"\xe2\x94", kUnshowable, kByPauseOrEsc},
+    {"\xc2\x9d"
+     "11;rgb:0/0/0\xc2\x9c",
+     std::nullopt},
+    {"\xc2\x90"
+     "1$r\xc2\x9c",
+     std::nullopt},
+    {"\x1b]2;\xc5\x9c\x1b\\", std::nullopt},
 };
 
 constexpr Sequence kLatin1Only[] = {
@@ -216,12 +242,21 @@ constexpr Sequence kLatin1Only[] = {
      "6~",
      Sc(scan::kPgDn)},
     {"\x8fP", Sc(scan::kF1)},
+    {"\x9d"
+     "11;rgb:0/0/0\a",
+     std::nullopt},
+    {"\x90"
+     "1$r0m\x9c",
+     std::nullopt},
+    {"\x9f"
+     "1\x9c",
+     std::nullopt},
 };
 
 struct Chosen {
   Bytes bytes;
-  Key key;
-  bool needs_pause = false;
+  std::optional<Key> key;
+  Settled settled = Settled::kAtOnce;
 };
 
 // A byte below 128 other than ESC is a key of its own.
@@ -242,8 +277,12 @@ Chosen PickAltKey(FuzzedDataProvider& input) {
   const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, kRows[row].size() - 1);
   auto byte = static_cast<unsigned char>(kRows[row][at]);
   if (input.ConsumeBool() && byte >= 'a') byte = static_cast<unsigned char>(byte - 'a' + 'A');
-  // ESC O is also the start of SS3, so only the time-out settles Alt+Shift+O.
-  return {{kEsc, byte}, Sc(static_cast<unsigned char>(kRowStarts[row] + at)), byte == 'O'};
+  // ESC O is also the start of SS3, and ESC P and ESC X open strings, so only
+  // the time-out settles Alt+Shift+O, P and X.
+  Settled settled = Settled::kAtOnce;
+  if (byte == 'O') settled = Settled::kByPauseOrEsc;
+  if (byte == 'P' || byte == 'X') settled = Settled::kByPause;
+  return {{kEsc, byte}, Sc(static_cast<unsigned char>(kRowStarts[row] + at)), settled};
 }
 
 void CheckKnownSequences(FuzzedDataProvider& input, bool utf8) {
@@ -255,11 +294,11 @@ void CheckKnownSequences(FuzzedDataProvider& input, bool utf8) {
   }
 
   // The time-out may run out after any sequence, and must after one that only
-  // it can settle, unless the next begins with ESC, which settles it as well.
+  // it can settle, unless the next begins with ESC, which settles most of them.
   std::vector<Burst> bursts;
   std::vector<Key> expected;
   Bytes run;
-  bool needs_pause = false;
+  Settled settled = Settled::kAtOnce;
   while (input.remaining_bytes() > 0) {
     const std::size_t pick = input.ConsumeIntegralInRange<std::size_t>(0, table.size() + 1);
     Chosen chosen;
@@ -270,16 +309,18 @@ void CheckKnownSequences(FuzzedDataProvider& input, bool utf8) {
     } else {
       chosen = {{table[pick].bytes.begin(), table[pick].bytes.end()},
                 table[pick].key,
-                table[pick].needs_pause};
+                table[pick].settled};
     }
-    expected.push_back(chosen.key);
+    if (chosen.key) expected.push_back(*chosen.key);
     const bool pause = input.ConsumeBool();
-    if (!run.empty() && ((needs_pause && chosen.bytes.front() != kEsc) || pause)) {
+    const bool needs_pause = settled == Settled::kByPause ||
+                             (settled == Settled::kByPauseOrEsc && chosen.bytes.front() != kEsc);
+    if (!run.empty() && (needs_pause || pause)) {
       bursts.push_back(Cut(run, input));
       run.clear();
     }
     run.insert(run.end(), chosen.bytes.begin(), chosen.bytes.end());
-    needs_pause = chosen.needs_pause;
+    settled = chosen.settled;
   }
   bursts.push_back(Cut(run, input));
   Require(DecodeInPieces(bursts, utf8, false).keys == expected, "one key per known sequence");

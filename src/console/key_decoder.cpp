@@ -22,8 +22,14 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kEnter = 13;
+constexpr unsigned char kBel = 7;
 constexpr char32_t kCsi8Bit = 0x9B;  // CSI and SS3 as single C1 controls
 constexpr char32_t kSs38Bit = 0x8F;
+constexpr char32_t kSt8Bit = 0x9C;  // the string terminator, ESC \\ as a C1 control
+constexpr char32_t kOsc8Bit = 0x9D;
+// ESC and a byte of 0x40 to 0x5F is the 7-bit form of the C1 control this far above it.
+constexpr unsigned char kC1Offset = 0x40;
+constexpr unsigned char kC1Lead = 0xC2;  // the UTF-8 lead byte of every C1 control
 
 // What the bytes at the front of the held ones amount to.
 struct Unit {
@@ -32,6 +38,8 @@ struct Unit {
     kKey,           // `length` bytes make `key`
     kNothing,       // `length` bytes are passed over without a key
     kCursorReport,  // `length` bytes are the awaited cursor position report
+    kOscStart,      // `length` bytes open an OSC string, which BEL ends as well as ST
+    kStringStart,   // `length` bytes open a DCS, SOS, PM or APC string, which ST ends
   };
   Kind kind = Kind::kNeedMore;
   std::size_t length = 0;
@@ -53,6 +61,21 @@ Unit Character(std::size_t length, unsigned char code) {
 }
 Unit Scan(std::size_t length, unsigned char scan) {
   return KeyOf(length, {0, scan});
+}
+
+// The C1 controls that open a string: DCS, SOS, OSC, PM and APC.
+bool OpensString(char32_t c1) {
+  return c1 == 0x90 || c1 == 0x98 || c1 == kOsc8Bit || c1 == 0x9E || c1 == 0x9F;
+}
+Unit StringStart(std::size_t length, char32_t c1) {
+  return {c1 == kOsc8Bit ? Unit::Kind::kOscStart : Unit::Kind::kStringStart, length, {}, {}};
+}
+bool OpensStringAfterEsc(unsigned char byte) {
+  return OpensString(static_cast<char32_t>(byte) + kC1Offset);
+}
+// A C1 control after ESC starts a sequence of its own, which makes the ESC a key.
+bool StartsSequence(char32_t c1) {
+  return c1 == kCsi8Bit || c1 == kSs38Bit || OpensString(c1);
 }
 
 bool IsParameter(unsigned char byte) {
@@ -327,6 +350,9 @@ Unit ParseSs3(Bytes bytes, std::size_t start, bool escape_o) {
 Unit ParseCharacter(Bytes bytes, std::size_t length, char32_t code_point, bool expecting_report) {
   if (code_point == kCsi8Bit) return ParseCsi(bytes, length, expecting_report);
   if (code_point == kSs38Bit) return ParseSs3(bytes, length, false);
+  if (OpensString(code_point)) return StringStart(length, code_point);
+  // The end of a string whose start was lost, or cut off by the time-out.
+  if (code_point == kSt8Bit) return Nothing(length);
   return Character(length, UnicodeToCp437(code_point).value_or(0));
 }
 
@@ -340,7 +366,7 @@ Unit ParseAlt(Bytes bytes, bool utf8) {
   }
   // Alt with a character beyond ASCII means nothing on a PC; only a C1
   // introducer, which starts a sequence of its own, makes the ESC a key.
-  if (!utf8) return second == kCsi8Bit || second == kSs38Bit ? Character(1, kEsc) : Nothing(2);
+  if (!utf8) return StartsSequence(second) ? Character(1, kEsc) : Nothing(2);
   const Utf8Prefix character = DecodeUtf8Prefix(bytes.subspan(1));
   switch (character.status) {
     case Utf8Prefix::Status::kIncomplete:
@@ -350,9 +376,7 @@ Unit ParseAlt(Bytes bytes, bool utf8) {
     case Utf8Prefix::Status::kComplete:
       break;
   }
-  if (character.code_point == kCsi8Bit || character.code_point == kSs38Bit) {
-    return Character(1, kEsc);
-  }
+  if (StartsSequence(character.code_point)) return Character(1, kEsc);
   return Nothing(1 + character.length);
 }
 
@@ -363,6 +387,12 @@ Unit ParseUnit(Bytes bytes, bool utf8, bool expecting_report) {
     if (bytes.size() == 1) return NeedMore();
     if (bytes[1] == '[') return ParseCsi(bytes, 2, expecting_report);
     if (bytes[1] == 'O') return ParseSs3(bytes, 2, true);
+    // ESC P and ESC X are also Alt+Shift+P and Alt+Shift+X: the string starts
+    // with the byte after them, and only the time-out makes them keys.
+    if (OpensStringAfterEsc(bytes[1])) {
+      return bytes.size() == 2 ? NeedMore()
+                               : StringStart(2, static_cast<char32_t>(bytes[1]) + kC1Offset);
+    }
     return ParseAlt(bytes, utf8);
   }
   if (first < 0x80) return KeyOf(1, PlainKey(first));
@@ -385,8 +415,12 @@ Unit ParseUnit(Bytes bytes, bool utf8, bool expecting_report) {
 // What held bytes that never got their continuation amount to.
 std::optional<Key> SettleUnfinished(Bytes bytes, bool utf8) {
   if (bytes.size() == 1 && bytes[0] == kEsc) return Key{kEsc, 0};
-  // Alt+Shift+O sends ESC O, which only the wait tells from the start of SS3.
-  if (bytes.size() == 2 && bytes[0] == kEsc && bytes[1] == 'O') return Key{0, scan::kAltO};
+  // Alt+Shift+O sends ESC O, which only the wait tells from the start of SS3,
+  // and so it is with ESC P and ESC X, which open strings.
+  if (bytes.size() == 2 && bytes[0] == kEsc && (bytes[1] == 'O' || OpensStringAfterEsc(bytes[1]))) {
+    const std::optional<unsigned char> alt = AltScan(bytes[1]);
+    return alt ? std::optional<Key>(Key{0, *alt}) : std::nullopt;
+  }
   // A character cut short is a character all the same.
   if (utf8 && bytes[0] >= 0x80 &&
       DecodeUtf8Prefix(bytes).status == Utf8Prefix::Status::kIncomplete) {
@@ -404,11 +438,13 @@ void KeyDecoder::Feed(std::span<const unsigned char> bytes, std::deque<Key>& out
 }
 
 bool KeyDecoder::Pending() const {
-  return held_size_ > 0 || skipping_;
+  return held_size_ > 0 || skipping_ || string_ != InString::kNo;
 }
 
+// A string cut off by the time-out ends there: what follows is typed.
 void KeyDecoder::Expire(std::deque<Key>& out) {
   skipping_ = false;
+  string_ = InString::kNo;
   if (held_size_ == 0) return;
   if (const std::optional<Key> key = SettleUnfinished(Bytes(held_.data(), held_size_), utf8_)) {
     out.push_back(*key);
@@ -432,6 +468,10 @@ std::optional<Position> KeyDecoder::TakeCursorReport() {
 // Bytes go through one at a time, so how the input is split into Feed calls
 // can never change the keys that come out.
 void KeyDecoder::Take(unsigned char byte, std::deque<Key>& out) {
+  if (string_ != InString::kNo) {
+    PassOverString(byte, out);
+    return;
+  }
   if (skipping_ && SkipsOver(byte)) return;
   if (held_size_ == held_.size()) {
     // Only a control sequence still collecting parameters gets this long.
@@ -449,6 +489,28 @@ bool KeyDecoder::SkipsOver(unsigned char byte) {
   return IsFinal(byte);
 }
 
+void KeyDecoder::PassOverString(unsigned char byte, std::deque<Key>& out) {
+  if (std::exchange(string_escape_, false)) {
+    string_ = InString::kNo;
+    if (byte == '\\') return;
+    // Any other sequence ends the string, as on a terminal, and is read afresh.
+    Take(kEsc, out);
+    Take(byte, out);
+    return;
+  }
+  const bool after_c1_lead = std::exchange(string_c1_lead_, false);
+  if (byte == kEsc) {
+    string_escape_ = true;
+  } else if ((byte == kBel && string_ == InString::kOsc) ||
+             (byte == kSt8Bit && (!utf8_ || after_c1_lead))) {
+    string_ = InString::kNo;
+  } else {
+    // In UTF-8 a byte 0x9C is also within many a character; only after C2 is it ST.
+    string_c1_lead_ = utf8_ && byte == kC1Lead;
+    if (++string_length_ >= kMaxStringLength) string_ = InString::kNo;
+  }
+}
+
 void KeyDecoder::Settle(std::deque<Key>& out) {
   while (held_size_ > 0) {
     const Unit unit = ParseUnit(Bytes(held_.data(), held_size_), utf8_, expecting_report_);
@@ -464,9 +526,25 @@ void KeyDecoder::Settle(std::deque<Key>& out) {
         report_ = unit.report;
         expecting_report_ = false;
         break;
+      case Unit::Kind::kOscStart:
+      case Unit::Kind::kStringStart:
+        StartString(unit.length, unit.kind == Unit::Kind::kOscStart, out);
+        return;
     }
     Drop(unit.length);
   }
+}
+
+void KeyDecoder::StartString(std::size_t introducer_length, bool osc, std::deque<Key>& out) {
+  Drop(introducer_length);
+  string_ = osc ? InString::kOsc : InString::kOther;
+  string_length_ = 0;
+  string_escape_ = false;
+  string_c1_lead_ = false;
+  // The byte that followed the introducer is the string's first.
+  const std::array<unsigned char, kMaxSequenceLength> rest = held_;
+  const std::size_t rest_size = std::exchange(held_size_, 0);
+  for (std::size_t i = 0; i < rest_size; ++i) Take(rest[i], out);
 }
 
 void KeyDecoder::Drop(std::size_t count) {

@@ -33,6 +33,11 @@ class KeyDecoder {
   static constexpr std::chrono::milliseconds kEscapeTimeout{50};
   // No key sequence comes near this; a longer one is skipped to its end.
   static constexpr std::size_t kMaxSequenceLength = 32;
+  // A string a terminal sends (OSC, DCS, APC, PM, SOS: a colour, a title, a
+  // capability) is passed over whole up to its terminator. The replies a
+  // terminal sends stay far below this; a string that runs on past it has
+  // lost its end, and what follows is read as keys again.
+  static constexpr std::size_t kMaxStringLength = 4096;
 
   explicit KeyDecoder(bool utf8);
 
@@ -56,6 +61,8 @@ class KeyDecoder {
  private:
   void Take(unsigned char byte, std::deque<Key>& out);
   bool SkipsOver(unsigned char byte);
+  void StartString(std::size_t introducer_length, bool osc, std::deque<Key>& out);
+  void PassOverString(unsigned char byte, std::deque<Key>& out);
   void Settle(std::deque<Key>& out);
   void Drop(std::size_t count);
 
@@ -63,6 +70,13 @@ class KeyDecoder {
   std::array<unsigned char, kMaxSequenceLength> held_{};
   std::size_t held_size_ = 0;
   bool skipping_ = false;  // passing over an overlong sequence up to its final byte
+  // Inside a terminal's string: which kind, how far, and whether its last
+  // byte may begin the terminator (ESC of ESC \, or the lead byte of ST in UTF-8).
+  enum class InString { kNo, kOsc, kOther };
+  InString string_ = InString::kNo;
+  std::size_t string_length_ = 0;
+  bool string_escape_ = false;
+  bool string_c1_lead_ = false;
   bool expecting_report_ = false;
   std::optional<Position> report_;
 };

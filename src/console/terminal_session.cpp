@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/control_sequences.hpp"
 #include "console/key_text.hpp"
 #include "console/size_notice.hpp"
 #include "console/terminal_shape.hpp"
@@ -177,8 +178,17 @@ void TerminalSession::GiveBack(const Screen& screen) {
 }
 
 std::string TerminalSession::GiveBackBytes() const {
-  Renderer renderer = renderer_;
-  return GiveBackBytesOf(renderer, notice_.has_value(), shown_.value_or(Screen{}));
+  std::string bytes;
+  if (notice_) {
+    bytes += kLeaveNoticeScreen;
+  } else if (shown_) {
+    // Resetting the region homes the cursor, which is then placed.
+    bytes += sequences::kResetScrollRegion;
+    AppendCursorPosition({shown_->Cursor().row, std::min(shown_->Cursor().col, Screen::kCols)},
+                         bytes);
+  }
+  bytes += kPlainShown;
+  return bytes;
 }
 
 void TerminalSession::ThrowIfEnded() {

@@ -66,8 +66,10 @@ class TerminalSession final : public TerminalPort {
   // Leaves the terminal as the program found it, showing `screen` with its
   // cursor; keys and events are no longer taken. Later calls do nothing.
   void GiveBack(const Screen& screen);
-  // The bytes that would give a terminal of bytes back now, showing what the
-  // last Present showed.
+  // The bytes that give a terminal of bytes back at once, for a fault, after
+  // which not even GiveBack can run: the notice left, the scroll region, the
+  // character set and the attributes plain, and the cursor shown where the
+  // last Present put it. What the screen shows stays as it is.
   std::string GiveBackBytes() const;
 
  private:

@@ -20,7 +20,7 @@ ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port, stor
   } catch (const std::exception& failure) {
     return {1, 0, failure.what()};
   }
-  return {};
+  return {0, 0, {}, true};
 }
 
 }  // namespace tavrin::game

@@ -16,6 +16,7 @@ struct ProgramEnd {
   int exit_status = 0;
   int signal = 0;
   std::string failure;
+  bool farewell = false;  // the player left after the farewell line
 };
 
 // Plays from the title screen to the farewell on `screen`, shown through

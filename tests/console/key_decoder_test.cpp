@@ -198,6 +198,75 @@ TEST(KeyDecoder, TerminalReportsGiveNoKey) {
   });
 }
 
+// A reply meant for another program, or a terminal's unasked report, is
+// passed over whole; each is followed by a key to show that decoding goes on.
+TEST(KeyDecoder, TerminalStringsGiveNoKey) {
+  const std::string bound(KeyDecoder::kMaxStringLength - 1, '1');
+  ExpectDecodes({
+      {{"\033]11;rgb:1e1e/1e1e/1e1e\ax"}, {Ch('x')}},      // OSC colour reply, BEL
+      {{"\033]10;rgb:ffff/ffff/ffff\033\\x"}, {Ch('x')}},  // and ST
+      {{"\033]2;\xc5\x9c\xc2\xa0\033\\x"}, {Ch('x')}},     // 0x9C within a character
+      {{"\033P1$r0m\033\\5"}, {Ch('5')}},                  // DCS, a setting's report
+      {{"\033P>|term 1.0\033\\5"}, {Ch('5')}},
+      {{"\033P1\a2\033\\x"}, {Ch('x')}},     // BEL ends only OSC
+      {{"\033_Gi=1;OK\033\\x"}, {Ch('x')}},  // APC
+      {{"\033^110\033\\x"}, {Ch('x')}},      // PM
+      {{"\033X110\033\\x"}, {Ch('x')}},      // SOS
+      {{"\033]\a\033P\033\\x"}, {Ch('x')}},  // empty ones
+      {{"\xc2\x9d"
+        "11;rgb:0/0/0\xc2\x9cx"},
+       {Ch('x')}},  // C1 forms in UTF-8
+      {{"\xc2\x90"
+        "1$r\xc2\x9cx\xc2\x9f"
+        "1\xc2\x9cx"},
+       {Ch('x'), Ch('x')}},
+      {{"\033]11;rgb\033[Ax"}, {Scan(72), Ch('x')}},  // another sequence ends it
+      {{"\033]11;rgb\033\033[A"}, {Ch(27), Scan(72)}},
+      {{"\033\\x\xc2\x9cx"}, {Ch('x'), Ch('x')}},  // a terminator alone
+      {{"\033P" + bound + "xy"}, {Ch('y')}},       // the length bound
+  });
+}
+
+TEST(KeyDecoder, TerminalStringsAsC1ControlsWhenNotUtf8) {
+  ExpectDecodes(
+      {
+          {{"\x9d"
+            "11;rgb:0/0/0\ax"},
+           {Ch('x')}},
+          {{"\x9d"
+            "2;\xe9\x9cx"},
+           {Ch('x')}},
+          {{"\x90"
+            "1$r0m\x9c"
+            "5\x9f"
+            "1\x9c"
+            "5"},
+           {Ch('5'), Ch('5')}},
+          {{"\x9e"
+            "1\033\\x\x98"
+            "1\x9cx"},
+           {Ch('x'), Ch('x')}},
+          {{"\033\x9d"
+            "0\ax"},
+           {Ch(27), Ch('x')}},
+          {{"\x9cx"}, {Ch('x')}},
+      },
+      false);
+}
+
+// The introducers of DCS and SOS are also what Alt+Shift+P and Alt+Shift+X
+// send: alone until the time-out, they are those keys.
+TEST(KeyDecoder, StringsCutShortByTheTimeOutLeakNothing) {
+  ExpectDecodes({
+      {{"\033]11;rgb:1e1e", "x"}, {Ch('x')}},
+      {{"\033P1$r", "5"}, {Ch('5')}},
+      {{"\033]11;rgb\033", "x"}, {Ch('x')}},
+      {{"\033P", "1"}, {Scan(25), Ch('1')}},
+      {{"\033X", "\033p"}, {Scan(45), Scan(25)}},
+      {{"\033]", "\033_", "\033^", "x"}, {Ch('x')}},
+  });
+}
+
 TEST(KeyDecoder, SequencesCutShortByTheTimeOutLeakNothing) {
   ExpectDecodes({
       {{"\033["}, {}},
@@ -295,6 +364,11 @@ TEST(KeyDecoder, PendingWhileASequenceMayGoOn) {
       {"\xc3", true},
       {"\xc3\xa9", false},
       {"\033[" + std::string(2 * KeyDecoder::kMaxSequenceLength, '1'), true},
+      {"\033P", true},
+      {"\033]11;rgb:0/0/0", true},
+      {"\033]11;rgb:0/0/0\a", false},
+      {"\033P1$r0m\033", true},
+      {"\033P1$r0m\033\\", false},
   };
   for (const auto& c : kCases) {
     KeyDecoder decoder(true);

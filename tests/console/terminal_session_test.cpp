@@ -211,6 +211,7 @@ TEST(TerminalSessionStart, OnATerminalTooSmallShowsTheNoticeUntilItIsLeft) {
     device.script = {{std::string("n") + key, {}, {}}};
     TerminalSession session(device);
     EXPECT_EQ(session.Start(), SizeProblem({20, 70}));
+    EXPECT_EQ(session.GiveBackBytes(), std::string(kLeaveNotice) + "\x1b(B\x1b[0m\x1b[?25h");
     session.GiveBack(Screen{});
     const std::string shown = device.Written();
     EXPECT_EQ(shown.find(kEnterNotice), 0u) << "on the alternate screen";
@@ -392,12 +393,14 @@ TEST(TerminalSessionGiveBack, ShowsTheLastScreenOnceThenRestoresTheSettings) {
   ScriptedDevice device;
   TerminalSession session(device);
   ASSERT_EQ(session.Start(), std::nullopt);
+  EXPECT_EQ(session.GiveBackBytes(), "\x1b(B\x1b[0m\x1b[?25h") << "the cursor not moved";
   session.Present(ScreenWith("last"));
-  EXPECT_EQ(session.GiveBackBytes(), session.GiveBackBytes()) << "asking changes nothing";
-  const std::string expected = session.GiveBackBytes();
+  const std::size_t presented = device.calls.size();
+  // For a fault: at once, with the cursor where the screen has it.
+  EXPECT_EQ(session.GiveBackBytes(), "\x1b[r\x1b[3;9H\x1b(B\x1b[0m\x1b[?25h");
+  EXPECT_EQ(device.calls.size(), presented) << "asking writes nothing";
   session.GiveBack(ScreenWith("last"));
   session.GiveBack(ScreenWith("last"));
-  EXPECT_EQ(device.calls.end()[-2].bytes, expected);
   EXPECT_EQ(device.calls.back().what, "restore");
   EXPECT_EQ(std::count_if(device.calls.begin(), device.calls.end(),
                           [](const ScriptedDevice::Call& call) { return call.what == "restore"; }),

@@ -205,6 +205,31 @@ class PromptKeysTest(GameTest):
         self.assertEqual(run.bells(), 3)
         self.quitAndLeave(run, player)
 
+    def test_strings_a_terminal_sends_type_nothing(self):
+        # Replies meant for another program, arriving at a guess: a colour (OSC,
+        # ended by BEL or by ST), a setting (DCS, with a "q" in it), and APC,
+        # PM and SOS strings of digits.
+        strings = (b"\x1b]11;rgb:1e1e/1e1e/1e1e\x07", b"\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+                   b"\x1bP1$r0;1q\x1b\\", b"\x1b_Gi=31;OK\x1b\\", b"\x1b^110\x1b\\",
+                   b"\x1bX110\x1b\\")
+        run = self.start()
+        player = Player(run)
+        player.title_to_board()
+        player.enter_level(5)
+        for string in strings:
+            with self.subTest(string=string):
+                run.session.tmux("send-keys", "-t", "test", "-H", *(f"{b:02x}" for b in string))
+                run.keys("7")
+                board = run.wait(lambda b: b.cursor == (27, 13, True), "the digit 7")
+                self.assertEqual(board.row(13), "       Enter your guess: 7")
+                self.assertEqual(board.try_no, "1")
+                run.keys("BSpace")
+                run.wait(lambda b: b.cursor == GUESS_PROMPT, "the digit taken back")
+        self.assertEqual(run.bells(), 0)
+        player.quit_game()
+        run.keys("n")
+        self.assertEndedNormally(run)
+
 
 class BoardTest(GameTest):
     def test_the_board_in_a_unicode_and_in_a_plain_terminal(self):

@@ -59,6 +59,24 @@ class SignalTest(GameTest):
                     self.assertEqual(run.file_bytes(), score_line(0))
 
 
+class FatalSignalTest(GameTest):
+    def test_every_signal_that_ends_the_game_hands_the_terminal_back(self):
+        # Those that come from elsewhere, then those of a fault.
+        numbers = (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGPROF, signal.SIGXCPU, signal.SIGRTMIN, signal.SIGRTMAX,
+                   signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+                   signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS)
+        for number in numbers:
+            with self.subTest(signal=signal.Signals(number).name):
+                run = self.start()
+                at_title(run)
+                os.kill(run.pid(), number)
+                self.assertEndedNormally(run, status=128 + number)
+                board = run.board()
+                self.assertTrue(board.shows("Do you want instructions?"), "the screen was not kept")
+                self.assertTrue(board.cursor[2], "cursor left hidden")
+
+
 class SaveInterruptedTest(GameTest):
     def setUp(self):
         if subprocess.run(["strace", "-o", "/dev/null", "true"]).returncode != 0:

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The real game on a pseudo-terminal whose reader stops reading: once a write
 of the game has to wait for room, SIGTERM, SIGHUP and SIGINT still end it
-within a second, by that signal.
+within a second, by that signal; and where the game cannot open the terminal
+again and so writes to the descriptor it shares with its parent, a SIGKILL
+in the middle of that wait leaves the descriptor blocking.
 
 Usage: stalled_terminal_test.py PATH-TO-tavrin [unittest arguments]
 """
@@ -10,6 +12,7 @@ import fcntl
 import os
 import platform
 import pty
+import pwd
 import select
 import shutil
 import signal
@@ -40,6 +43,10 @@ def waits_to_write(pid):
     return False
 
 
+# Added to the exit status of a parent that found its descriptor non-blocking.
+NON_BLOCKING = 64
+
+
 def written_bytes(pid):
     for line in Path(f"/proc/{pid}/io").read_text().splitlines():
         if line.startswith("wchar:"):
@@ -63,6 +70,10 @@ class StalledTerminalTest(unittest.TestCase):
             os.execv(e2e.TAVRIN, [e2e.TAVRIN])
         self.addCleanup(os.close, master)
         self.addCleanup(self.reap, pid)
+        self.await_title(master)
+        return pid, master
+
+    def await_title(self, master):
         fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         shown = b""
         deadline = time.monotonic() + e2e.PATIENCE
@@ -73,7 +84,6 @@ class StalledTerminalTest(unittest.TestCase):
                 if b"\x1b[6n" in chunk:
                     os.write(master, b"\x1b[1;1R")
                 shown += chunk
-        return pid, master
 
     def reap(self, pid):
         try:
@@ -104,6 +114,68 @@ class StalledTerminalTest(unittest.TestCase):
                 print(f"{number.name}: gone after {e2e.elapsed(sent):.3f} s")
                 self.assertTrue(os.WIFSIGNALED(status), status)
                 self.assertEqual(os.WTERMSIG(status), number)
+
+    def start_on_shared_terminal(self):
+        """The game below a parent that shares its terminal, as a shell does,
+        on a terminal it may not open again (as after su: another user's).
+        Gives the parent's pid, the game's, and the master side. Once the game
+        has ended, the parent exits with the number of the signal that ended
+        it (99 for none), plus NON_BLOCKING when the descriptor was left so."""
+        directory = tempfile.mkdtemp(prefix="tavrin-e2e-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        os.chmod(directory, 0o777)
+        report, reported = os.pipe()
+        parent, master = pty.fork()
+        if parent == 0:
+            try:
+                os.close(report)
+                os.chdir(directory)
+                os.environ.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                if os.geteuid() == 0:
+                    nobody = pwd.getpwnam("nobody")
+                    os.setgroups([])
+                    os.setgid(nobody.pw_gid)
+                    os.setuid(nobody.pw_uid)
+                else:
+                    os.chmod(os.ttyname(0), 0)
+                game = os.fork()
+                if game == 0:
+                    os.execv(e2e.TAVRIN, [e2e.TAVRIN])
+                os.write(reported, f"{game}\n".encode())
+                _, status = os.waitpid(game, 0)
+                left = NON_BLOCKING if fcntl.fcntl(1, fcntl.F_GETFL) & os.O_NONBLOCK else 0
+                os._exit(left + (os.WTERMSIG(status) if os.WIFSIGNALED(status) else 99))
+            finally:
+                os._exit(4)
+        os.close(reported)
+        self.addCleanup(os.close, master)
+        self.addCleanup(self.reap, parent)
+        with os.fdopen(report) as lines:
+            game = int(lines.readline())
+        self.addCleanup(self.reap, game)
+        self.await_title(master)
+        return parent, game, master
+
+    def test_a_signal_while_a_write_to_a_shared_terminal_waits(self):
+        for number in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(signal=number.name):
+                parent, game, _ = self.start_on_shared_terminal()
+                terminal = os.readlink(f"/proc/{game}/fd/1")
+                opened = [fd for fd in os.listdir(f"/proc/{game}/fd")
+                          if os.readlink(f"/proc/{game}/fd/{fd}") == terminal]
+                self.assertEqual(sorted(opened), ["0", "1", "2"], "the terminal was opened again")
+                self.stall(game)
+                sent = time.monotonic()
+                os.kill(game, number)
+
+                def parent_ended():
+                    pid, status = os.waitpid(parent, os.WNOHANG)
+                    return (status,) if pid else None
+                (status,) = e2e.wait_until(parent_ended, 1.0, "the game to end")
+                print(f"{number.name}: gone after {e2e.elapsed(sent):.3f} s")
+                self.assertEqual(os.waitstatus_to_exitcode(status), number,
+                                 f"ended by {number.name} ({number}), blocking "
+                                 f"(+{NON_BLOCKING} when not)")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The real game in a tmux pane when setting the terminal up fails: one line
-on standard error, a non-zero status, and the terminal as it was.
+on standard error, a non-zero status, and the terminal as it was; and when it
+is started with standard descriptors closed.
 
 Usage: terminal_setup_test.py PATH-TO-tavrin [unittest arguments]
 """
@@ -16,10 +17,26 @@ class SetUpFailureTest(GameTest):
         run = self.start(prefix="sh -c 'ulimit -n 4; exec \"$@\"' sh")
         self.assertEqual(run.status(), 1)
         self.assertEqual(run.errors(),
-                         "tavrin: cannot use the terminal: pipe: Too many open files\n")
+                         "tavrin: cannot start: pipe: Too many open files\n")
         self.assertEqual(run.settings("after"), run.settings("before"))
         self.assertTrue(run.board().cursor[2], "cursor left hidden")
         self.assertFalse(run.file.exists())
+
+    def test_closed_standard_descriptors(self):
+        # (what is closed, exit status, error output); a closed keyboard reads
+        # as an empty file, whose end ends the game.
+        cases = [
+            ("<&-", 0, ""),
+            (">&-", 1, "tavrin: standard output is closed\n"),
+            ("<&- >&-", 1, "tavrin: standard output is closed\n"),
+        ]
+        for closing, status, errors in cases:
+            with self.subTest(closing=closing):
+                run = self.start(prefix=f"sh -c 'exec \"$@\" {closing}' sh")
+                self.assertEqual(run.status(), status, run.errors())
+                self.assertEqual(run.errors(), errors)
+                self.assertEqual(run.settings("after"), run.settings("before"))
+                self.assertTrue(run.board().cursor[2], "cursor left hidden")
 
 
 if __name__ == "__main__":

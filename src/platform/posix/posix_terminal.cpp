@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "platform/posix/ready_wait.hpp"
@@ -13,8 +15,6 @@ namespace tavrin::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kTerminators[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 bool IsTerminal(int fd) {
   return isatty(fd) == 1;
@@ -34,8 +34,13 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
       screen_is_terminal_(IsTerminal(screen_fd)),
       utf8_(LocaleUsesUtf8()),
       raw_keyboard_(keyboard_fd),
-      output_(screen_fd) {
+      output_(screen_fd),
+      faults_(output_.Fd(), keyboard_fd, raw_keyboard_.Original()) {
   raw_keyboard_.Enter();
+}
+
+void PosixTerminal::PrepareFaultHandBack(std::string_view bytes) {
+  faults_.Prepare(bytes);
 }
 
 std::optional<console::TerminalSize> PosixTerminal::Size() {
@@ -91,20 +96,31 @@ console::DeviceEvents PosixTerminal::Await(console::KeyQueue& keys, Deadline dea
 }
 
 void PosixTerminal::StopUntilContinued() {
-  raw_keyboard_.Restore();
+  // The stop goes on should the terminal refuse: whoever takes it next sets
+  // it as they need, and a continue sets raw mode anew.
+  (void)raw_keyboard_.Restore();
   raise(SIGSTOP);
   raw_keyboard_.Enter();
 }
 
 void PosixTerminal::RestoreSettings() {
-  raw_keyboard_.Restore();
-  signals_.RestoreDispositions();
+  const bool keyboard_back = raw_keyboard_.Restore();
+  const int keyboard_error = errno;
+  faults_.Disarm();
+  const bool signals_back = signals_.RestoreDispositions();
+  // Said after the screen's last bytes; a terminal that hung up (EIO) takes
+  // neither settings nor a message.
+  if (!keyboard_back && keyboard_error != EIO) {
+    std::fprintf(stderr, "tavrin: the terminal's settings were not put back: %s\n",
+                 std::strerror(keyboard_error));
+  }
+  if (!signals_back) std::fputs("tavrin: the signals' handling was not put back\n", stderr);
 }
 
 console::DeviceEvents PosixTerminal::EventsOf(SignalPipe::Signals signals) {
   console::DeviceEvents events;
-  for (const int signal : kTerminators) {
-    if (signals.test(static_cast<std::size_t>(signal))) {
+  for (int signal = 1; signal < SignalPipe::kMaxSignal; ++signal) {
+    if (signals.test(static_cast<std::size_t>(signal)) && SignalPipe::Ends(signal)) {
       events.end = console::ProcessEnd{0, signal};
       return events;
     }

@@ -8,6 +8,7 @@
 #include "console/screen.hpp"
 #include "console/terminal_device.hpp"
 #include "console/terminal_size.hpp"
+#include "platform/posix/fatal_signals.hpp"
 #include "platform/posix/raw_keyboard.hpp"
 #include "platform/posix/screen_output.hpp"
 #include "platform/posix/signal_pipe.hpp"
@@ -19,8 +20,8 @@ namespace tavrin::platform {
 // signals that concern it taken as events. Either side may be redirected;
 // then bytes go out and come in as they are.
 //
-// The events end the process with {0, SIGTERM}, {0, SIGHUP}, {0, SIGINT} or
-// {0, SIGQUIT} for that signal, {0, SIGHUP} when the terminal has gone away,
+// The events end the process with {0, N} for a signal N that ends it (SIGTERM,
+// SIGHUP, SIGINT, SIGUSR1, ...), {0, SIGHUP} when the terminal has gone away,
 // {0, SIGPIPE} when redirected output has no reader left, {1, 0} when it
 // cannot be written otherwise, and {0, 0} at the end of redirected input.
 // Setting the terminal up throws std::system_error when a step of it fails,
@@ -48,6 +49,10 @@ class PosixTerminal final : public console::TerminalDevice {
   void StopUntilContinued() override;
   void RestoreSettings() override;
 
+  // The bytes that give the terminal back as it stands now, for a fault,
+  // after which the program's own giving back cannot run.
+  void PrepareFaultHandBack(std::string_view bytes);
+
  private:
   enum class ReadOutcome { kBytes, kNone, kEnded };
 
@@ -65,6 +70,7 @@ class PosixTerminal final : public console::TerminalDevice {
   RawKeyboard raw_keyboard_;
   SignalPipe signals_;
   ScreenOutput output_;
+  FatalSignals faults_;
 };
 
 }  // namespace tavrin::platform

@@ -49,10 +49,10 @@ void RawKeyboard::Enter() {
   if (Apply(fd_, raw) != 0) throw std::system_error(errno, std::generic_category(), "tcsetattr");
 }
 
-void RawKeyboard::Restore() {
-  if (!raw_) return;
+bool RawKeyboard::Restore() {
+  if (!raw_) return true;
   raw_ = false;
-  Apply(fd_, original_);
+  return Apply(fd_, original_) == 0;
 }
 
 }  // namespace tavrin::platform

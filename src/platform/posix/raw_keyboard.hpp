@@ -20,8 +20,11 @@ class RawKeyboard {
   // before stays queued. Throws std::system_error when the terminal refuses.
   void Enter();
   // Puts back exactly the recorded settings, at once. Does nothing unless raw
-  // mode is on, so it may be called any number of times.
-  void Restore();
+  // mode is on, so it may be called any number of times. False, with errno
+  // telling why, when the terminal refused them (it is not asked again).
+  bool Restore();
+  // The settings found at start; null when the keyboard is no terminal.
+  const termios* Original() const { return recorded_ ? &original_ : nullptr; }
 
  private:
   int fd_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/posix/ready_wait.hpp"
+#include "platform/posix/timed_write.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -23,24 +24,6 @@ bool WouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-// The descriptor's status flags with O_NONBLOCK for as long as it lives,
-// when `needed`.
-class NonBlockingWhile {
- public:
-  NonBlockingWhile(int fd, bool needed) : fd_(fd), flags_(needed ? fcntl(fd, F_GETFL) : -1) {
-    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-  }
-  ~NonBlockingWhile() {
-    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, flags_);
-  }
-  NonBlockingWhile(const NonBlockingWhile&) = delete;
-  NonBlockingWhile& operator=(const NonBlockingWhile&) = delete;
-
- private:
-  int fd_;
-  int flags_;
-};
-
 }  // namespace
 
 ScreenOutput::ScreenOutput(int screen_fd) : own_(OpenAgain(screen_fd)) {
@@ -48,7 +31,7 @@ ScreenOutput::ScreenOutput(int screen_fd) : own_(OpenAgain(screen_fd)) {
 }
 
 ScreenOutput::Result ScreenOutput::Write(std::string_view bytes, int wake_fd) const {
-  const NonBlockingWhile non_blocking(fd_, !own_.IsOpen());
+  if (Shared()) return WriteShared(bytes, wake_fd);
   Result result;
   while (result.written < bytes.size()) {
     const ssize_t count = write(fd_, bytes.data() + result.written, bytes.size() - result.written);
@@ -75,7 +58,10 @@ ScreenOutput::Result ScreenOutput::Write(std::string_view bytes, int wake_fd) co
 
 void ScreenOutput::WriteBestEffort(std::string_view bytes,
                                    std::chrono::milliseconds patience) const {
-  const NonBlockingWhile non_blocking(fd_, !own_.IsOpen());
+  if (Shared()) {
+    WriteSharedBestEffort(bytes, patience);
+    return;
+  }
   Clock::time_point last_taken = Clock::now();
   while (!bytes.empty()) {
     const ssize_t count = write(fd_, bytes.data(), bytes.size());
@@ -91,6 +77,46 @@ void ScreenOutput::WriteBestEffort(std::string_view bytes,
     if (left <= std::chrono::milliseconds(0)) return;
     Watch watches[] = {{fd_, true}};
     if (!AwaitReady(watches, left)) return;
+  }
+}
+
+ScreenOutput::Result ScreenOutput::WriteShared(std::string_view bytes, int wake_fd) const {
+  Result result;
+  while (result.written < bytes.size()) {
+    Watch watches[] = {{fd_, true}, {wake_fd, false}};
+    if (!AwaitReady(watches, std::nullopt)) return {Outcome::kFailed, result.written, errno};
+    if (watches[1].ready) {
+      result.outcome = Outcome::kInterrupted;
+      return result;
+    }
+    // Room for a byte at least; a write that needs more waits one slice at most.
+    if (!watches[0].ready) continue;
+    const ssize_t count = WriteWithin(fd_, bytes.substr(result.written), kSharedWriteSlice);
+    if (count > 0) {
+      result.written += static_cast<std::size_t>(count);
+    } else if (count == 0) {
+      return {Outcome::kFailed, result.written, EIO};
+    } else if (errno != EINTR && !WouldBlock(errno)) {
+      return {Outcome::kFailed, result.written, errno};
+    }
+  }
+  return result;
+}
+
+void ScreenOutput::WriteSharedBestEffort(std::string_view bytes,
+                                         std::chrono::milliseconds patience) const {
+  Clock::time_point last_taken = Clock::now();
+  while (!bytes.empty()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(last_taken + patience - Clock::now());
+    if (left <= std::chrono::milliseconds(0)) return;
+    const ssize_t count = WriteWithin(fd_, bytes, left);
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+      last_taken = Clock::now();
+    } else if (count == 0 || errno != EINTR) {
+      return;
+    }
   }
 }
 

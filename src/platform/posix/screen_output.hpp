@@ -8,13 +8,15 @@
 
 namespace tavrin::platform {
 
-// Where the screen's bytes go. Writes never block, so that a terminal that
-// stops reading (Ctrl+S on a multiplexer, a stalled network link) cannot hold
-// the program: every wait for room also watches for signals. A terminal is
-// opened once more for that, non-blocking, as the descriptor the program was
-// given shares its flags with the shell; only where that cannot be done (a
-// pipe, a file, a terminal that does not open again by its name) is that
-// descriptor made non-blocking, and just for as long as a write lasts.
+// Where the screen's bytes go. No write can hold the program for good on a
+// terminal that stops reading (Ctrl+S on a multiplexer, a stalled network
+// link): every wait for room also watches for signals. A terminal is opened
+// once more for that, non-blocking, as the descriptor the program was given
+// shares its flags with the shell. Where that cannot be done (a pipe, a file,
+// a terminal that does not open again by its name, as after su), the given
+// descriptor is written as it is, blocking: the wait for room is select(),
+// and a write that finds less room than it needs is cut short by a timer, so
+// that nothing of the descriptor is changed that a SIGKILL could leave behind.
 class ScreenOutput {
  public:
   enum class Outcome { kWritten, kInterrupted, kFailed };
@@ -23,6 +25,10 @@ class ScreenOutput {
     std::size_t written = 0;
     int error = 0;  // for kFailed
   };
+
+  // How long one write to a shared descriptor may wait for room before the
+  // signals are looked at again.
+  static constexpr std::chrono::milliseconds kSharedWriteSlice{50};
 
   explicit ScreenOutput(int screen_fd);
 
@@ -33,7 +39,14 @@ class ScreenOutput {
   // for the way out, which must not wait on a terminal that never drains.
   void WriteBestEffort(std::string_view bytes, std::chrono::milliseconds patience) const;
 
+  // The descriptor written; it blocks when Shared().
+  int Fd() const { return fd_; }
+  bool Shared() const { return !own_.IsOpen(); }
+
  private:
+  Result WriteShared(std::string_view bytes, int wake_fd) const;
+  void WriteSharedBestEffort(std::string_view bytes, std::chrono::milliseconds patience) const;
+
   FileDescriptor own_;
   int fd_;
 };

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <iterator>
 #include <system_error>
 
 namespace tavrin::platform {
@@ -12,13 +14,45 @@ namespace {
 
 // Set before any handler is installed and cleared after the last is removed,
 // so a handler always sees a valid descriptor.
-int g_write_fd = -1;
+volatile std::sig_atomic_t g_write_fd = -1;
+
+// Besides these, the real-time signals, whose numbers are known only when the
+// program runs.
+constexpr int kEnding[] = {
+    SIGTERM,
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGVTALRM,
+    SIGPROF,
+    SIGXCPU,
+#ifdef __linux__
+    // Linux's own, each ending the process by default there.
+    SIGSTKFLT,
+    SIGPWR,
+    SIGPOLL,
+#endif
+};
+constexpr int kNotEnding[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
+
+std::vector<int> EndingSignals() {
+  std::vector<int> signals(std::begin(kEnding), std::end(kEnding));
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < NSIG; ++signal)
+    signals.push_back(signal);
+#endif
+  return signals;
+}
 
 void NoteSignal(int signal) {
   const int saved_errno = errno;
   const auto byte = static_cast<unsigned char>(signal);
   // A full pipe already holds a wake-up; the byte may be dropped.
-  [[maybe_unused]] const ssize_t written = write(g_write_fd, &byte, 1);
+  [[maybe_unused]] const ssize_t written = write(static_cast<int>(g_write_fd), &byte, 1);
   errno = saved_errno;
 }
 
@@ -46,6 +80,10 @@ bool KeptIgnored(int signal) {
 }
 
 }  // namespace
+
+bool SignalPipe::Ends(int signal) {
+  return std::find(std::begin(kNotEnding), std::end(kNotEnding), signal) == std::end(kNotEnding);
+}
 
 SignalPipe::SignalPipe() {
   try {
@@ -76,17 +114,32 @@ void SignalPipe::Install() {
   // program (file writes of the store); the waits here use select(), which
   // is never restarted and so still wakes.
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-    if (sigaction(kWatched[i], nullptr, &previous_[i]) != 0) Fail("sigaction");
-    if (Ignored(previous_[i]) && KeptIgnored(kWatched[i])) continue;
-    if (sigaction(kWatched[i], &action, nullptr) != 0) Fail("sigaction");
-    installed_[i] = true;
+  std::vector<int> signals = EndingSignals();
+  signals.insert(signals.end(), std::begin(kNotEnding), std::end(kNotEnding));
+  watched_.reserve(signals.size());
+  for (const int signal : signals) {
+    Watched& entry = watched_.emplace_back(Watched{signal, {}, false});
+    // A signal that a tool keeps for itself (valgrind takes a real-time one)
+    // is refused as invalid; it is left to the tool.
+    if (sigaction(signal, nullptr, &entry.previous) != 0) {
+      if (errno == EINVAL) continue;
+      Fail("sigaction");
+    }
+    if (Ignored(entry.previous) && KeptIgnored(signal)) continue;
+    if (sigaction(signal, &action, nullptr) != 0) {
+      if (errno == EINVAL) continue;
+      Fail("sigaction");
+    }
+    entry.installed = true;
   }
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  if (sigaction(kIgnored, &ignore, &previous_ignored_) != 0) Fail("sigaction");
-  ignoring_ = true;
+  for (const int signal : kIgnored) {
+    Watched& entry = ignored_.emplace_back(Watched{signal, {}, false});
+    if (sigaction(signal, &ignore, &entry.previous) != 0) Fail("sigaction");
+    entry.installed = true;
+  }
 }
 
 void SignalPipe::Release() {
@@ -110,13 +163,17 @@ SignalPipe::Signals SignalPipe::Take() {
   return arrived;
 }
 
-void SignalPipe::RestoreDispositions() {
-  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-    if (installed_[i]) sigaction(kWatched[i], &previous_[i], nullptr);
-    installed_[i] = false;
+bool SignalPipe::RestoreDispositions() {
+  bool restored = true;
+  for (std::vector<Watched>* entries : {&watched_, &ignored_}) {
+    for (Watched& entry : *entries) {
+      if (entry.installed && sigaction(entry.signal, &entry.previous, nullptr) != 0) {
+        restored = false;
+      }
+      entry.installed = false;
+    }
   }
-  if (ignoring_) sigaction(kIgnored, &previous_ignored_, nullptr);
-  ignoring_ = false;
+  return restored;
 }
 
 }  // namespace tavrin::platform

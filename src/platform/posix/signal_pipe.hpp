@@ -2,49 +2,59 @@
 
 #include <bitset>
 #include <csignal>
-#include <iterator>
+#include <vector>
 
 namespace tavrin::platform {
 
 // The signals the terminal layer answers. Their handlers only note that they
 // arrived; the main loop acts on them, where it is safe to write, restore the
-// keyboard and throw.
+// keyboard and throw. Those taken are every signal whose default would end
+// the process without a fault of its own (TERM, HUP, INT, QUIT, USR1, ALRM,
+// XCPU, the real-time ones, ...), so that each gets the terminal back first,
+// and TSTP, CONT and WINCH; the faults are FatalSignals' business.
 class SignalPipe {
  public:
-  static constexpr int kMaxSignal = 32;
+  static constexpr int kMaxSignal = NSIG;
   using Signals = std::bitset<kMaxSignal>;
 
-  // Installs the handlers (and ignores SIGPIPE, so a vanished screen shows up
-  // as a failed write). A signal that would end or stop the program but was
-  // ignored when it started (nohup, a shell's background job) stays ignored.
-  // Throws std::system_error naming the call that failed, with everything
-  // put back as it was. Only one may exist at a time.
+  // Installs the handlers; ignores SIGPIPE, so a vanished screen shows up as
+  // a failed write, and SIGXFSZ, so a file over its size limit shows up as a
+  // failed write (EFBIG) rather than an end. A signal that would end or stop
+  // the program but was ignored when it started (nohup, a shell's background
+  // job) stays ignored. Throws std::system_error naming the call that failed,
+  // with everything put back as it was. Only one may exist at a time.
   SignalPipe();
   ~SignalPipe();
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;
+
+  // Whether `signal`, once taken, ends the program (rather than stopping it,
+  // continuing it or telling of a resize).
+  static bool Ends(int signal);
 
   // Readable while signals are waiting to be taken.
   int WakeFd() const { return read_fd_; }
   // The signals that arrived since the last call.
   Signals Take();
   // Puts back the dispositions found at construction; later signals act as
-  // they would without this layer. Idempotent.
-  void RestoreDispositions();
+  // they would without this layer. Idempotent. False when one of them could
+  // not be put back (the others are all the same).
+  bool RestoreDispositions();
 
  private:
-  static constexpr int kWatched[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-  static constexpr int kIgnored = SIGPIPE;
+  struct Watched {
+    int signal;
+    struct sigaction previous;
+    bool installed;
+  };
 
   void Install();
   void Release();
 
   int read_fd_ = -1;
   int write_fd_ = -1;
-  struct sigaction previous_[std::size(kWatched)] = {};
-  bool installed_[std::size(kWatched)] = {};
-  struct sigaction previous_ignored_ = {};
-  bool ignoring_ = false;
+  std::vector<Watched> watched_;
+  std::vector<Watched> ignored_;
 };
 
 }  // namespace tavrin::platform

@@ -15,14 +15,16 @@ constexpr DWORD kRecordsPerRead = 128;
 ConsoleKeyboard::ConsoleKeyboard(HANDLE input) : input_(input) {
   // Without ENABLE_PROCESSED_INPUT, Ctrl+C is a key record; without the line
   // and echo modes, each key comes as it is pressed and nothing is shown.
-  // Quick edit and insert mode are left as they are (no extended flags).
+  // Quick Edit goes off (extended flags without it): a click or a drag in the
+  // window would otherwise select text and hold the game's output meanwhile.
   if (GetConsoleMode(input_, &found_mode_)) {
-    mode_set_ = SetConsoleMode(input_, ENABLE_WINDOW_INPUT) != 0;
+    mode_set_ = SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS) != 0;
   }
 }
 
 void ConsoleKeyboard::Restore() {
-  if (mode_set_) SetConsoleMode(input_, found_mode_);
+  // The extended flags make the Quick Edit and insert bits found count again.
+  if (mode_set_) SetConsoleMode(input_, found_mode_ | ENABLE_EXTENDED_FLAGS);
   mode_set_ = false;
 }
 

@@ -6,8 +6,8 @@
 namespace tavrin::platform {
 
 // The console's input taken over for the game: key records one at a time,
-// without echo or line editing, Ctrl+C as a key, and the window's size
-// changes reported. The mode it found is restored when it goes.
+// without echo or line editing, Ctrl+C as a key, Quick Edit off, and the
+// window's size changes reported. The mode it found is restored when it goes.
 class ConsoleKeyboard {
  public:
   explicit ConsoleKeyboard(HANDLE input);

@@ -7,6 +7,7 @@ namespace {
 
 // The handler runs on a thread of its own that Windows starts for each event,
 // so all it shares with the program is atomic or a kernel object.
+std::atomic<unsigned> interrupts{0};
 std::atomic<unsigned> breaks{0};
 std::atomic<bool> closing{false};
 HANDLE wake = nullptr;
@@ -14,6 +15,10 @@ HANDLE wake = nullptr;
 BOOL WINAPI OnControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
+      // Sent instead of a key record where the console's processed input is
+      // on (the keyboard redirected, or the event generated): the same key.
+      interrupts.fetch_add(1);
+      SetEvent(wake);
       return TRUE;
     case CTRL_BREAK_EVENT:
       breaks.fetch_add(1);
@@ -51,6 +56,10 @@ HANDLE ControlEvents::WakeHandle() const {
 
 void ControlEvents::Acknowledge() {
   ResetEvent(wake);
+}
+
+unsigned ControlEvents::TakeInterrupts() {
+  return interrupts.exchange(0);
 }
 
 unsigned ControlEvents::TakeBreaks() {

@@ -5,9 +5,9 @@
 namespace tavrin::platform {
 
 // The console's control events, taken over for as long as this lives: Ctrl+C
-// and Ctrl+Break never interrupt the process, a Ctrl+Break is counted as a
-// key, and the close of the console, a logoff or a shutdown asks the program
-// to hand the console back and end. Only one may exist at a time.
+// and Ctrl+Break never interrupt the process, each is counted as a key, and the close of the
+// console, a logoff or a shutdown asks the program to hand the console back and end. Only one may
+// exist at a time.
 class ControlEvents {
  public:
   // How long Windows is kept waiting while the program hands the console
@@ -24,7 +24,9 @@ class ControlEvents {
   HANDLE WakeHandle() const;
   // Clears the wake-up; the counts below are read after it.
   void Acknowledge();
-  // Ctrl+Break presses since the last call.
+  // Ctrl+C presses that came as events, and Ctrl+Break presses, since the
+  // last call.
+  unsigned TakeInterrupts();
   unsigned TakeBreaks();
   bool Closing() const;
 };

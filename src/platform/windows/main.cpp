@@ -8,7 +8,9 @@
 
 int main(int argc, char** argv) {
   using namespace tavrin;
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  // Windows' own way of asking a program for help.
+  if (arguments.size() == 1 && arguments[0] == "/?") arguments[0] = "--help";
   const game::CommandLine command = game::ReadCommandLine(arguments, "README.md beside tavrin.exe");
   if (command.play) {
     return platform::PlayOnConsole(game::TimeOfDay(platform::ReadLocalClock()),

@@ -11,6 +11,27 @@
 #include "platform/windows/windows_terminal.hpp"
 
 namespace tavrin::platform {
+namespace {
+
+// Started by a double click, the game has a console of its own, which closes
+// with the process and takes the farewell with it.
+bool AloneOnConsole() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+// One key, showing nothing; keys typed before the farewell do not count.
+void AwaitOneKey(console::TerminalSession& session) {
+  try {
+    while (!session.PollKey().empty()) {
+    }
+    session.ReadKey();
+  } catch (const console::ProcessEnd&) {
+    // The window was closed meanwhile: nothing is left to wait for.
+  }
+}
+
+}  // namespace
 
 int PlayOnConsole(float time_of_day, screens::ResetOffer reset_offer) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
@@ -33,6 +54,8 @@ int PlayOnConsole(float time_of_day, screens::ResetOffer reset_offer) {
   console::Screen screen(session.StartCursor());
   WindowsScoreFile file;
   const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day, reset_offer);
+  // After a failure report the key it asked for was that key already.
+  if (end.farewell && session.IsInteractive() && AloneOnConsole()) AwaitOneKey(session);
   // Every way out gives the console back first, so the shell gets it as it was.
   session.GiveBack(screen);
   if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());

@@ -59,6 +59,8 @@ WindowsTerminal::WriteResult WindowsTerminal::Write(std::string_view bytes, Dead
 console::DeviceEvents WindowsTerminal::TakeEvents(console::KeyQueue& keys) {
   control_.Acknowledge();
   if (control_.Closing()) return Closed();
+  // A Ctrl+C that came as an event is the key it is everywhere else.
+  for (unsigned presses = control_.TakeInterrupts(); presses > 0; --presses) keys.Push({3, 0});
   for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks)
     keys.Push(console::kCtrlBreak);
   return {};

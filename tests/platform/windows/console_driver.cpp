@@ -7,7 +7,8 @@
 // "session" (the default) plays a whole game, a second one left with Q, and
 // declines a third. "resize" starts the game in a window too small for it,
 // grows the window, shrinks it again while the title waits and types a key
-// meanwhile, grows it beyond the game's size, and leaves. "give-up" starts it in a window too
+// meanwhile, grows it beyond the game's size, leaves the instructions with a
+// Ctrl+C sent as a control event, and leaves. "give-up" starts it in a window too
 // small and presses Q at the notice. "failure" writes a coloured line on the
 // console first and starts the game where HISCORE.DAT is a directory, so that
 // it stops with a report at once: the line must stay as it was.
@@ -344,8 +345,13 @@ std::string FileBytesInHex(const char* name) {
   return hex.str();
 }
 
-void PlaySession(Player& player, std::ofstream& record) {
+void PlaySession(Player& player, std::ofstream& record, HANDLE input) {
   player.Await("title", [](const Capture& c) { return c.RowIs(10, kTitlePrompt); });
+  // A click in the window must not start a selection that holds the game.
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode) || (mode & ENABLE_QUICK_EDIT_MODE) != 0) {
+    player.Fail("Quick Edit is on while the game runs");
+  }
   // Ctrl+Break, which Windows sends as a control event, is a key like the
   // others: it neither ends the game nor answers the question.
   GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
@@ -372,7 +378,7 @@ void PlaySession(Player& player, std::ofstream& record) {
   player.Await("quit", [](const Capture& c) { return c.RowIs(21, kPlayAgain); });
 }
 
-void PlayResized(Player& player, HANDLE output) {
+void PlayResized(Player& player, HANDLE output, std::ofstream& record) {
   player.AwaitNotice("at start");
   Resize(output, kCols, kRows);
   player.Await("title", [](const Capture& c) { return c.RowIs(10, kTitlePrompt); });
@@ -393,7 +399,10 @@ void PlayResized(Player& player, HANDLE output) {
                                COORD{kCols + 2, 5}, &written);
   WriteConsoleOutputCharacterW(output, below.data(), static_cast<DWORD>(below.size()),
                                COORD{0, kRows + 2}, &written);
-  player.Type({"x"});
+  // A Ctrl+C that Windows sends as a control event, as it does where the
+  // console's processed input is on, is the Ctrl+C key: it leaves the page.
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  record << "keys C-c\n";
   player.AtLevelPrompt(L"1", "board");
   player.EnterLevel(1, L"1");
   player.Type({"q"});
@@ -462,6 +471,12 @@ int main(int argc, char** argv) {
     Resize(output, kCols, kRows);
   }
   FlushConsoleInputBuffer(input);
+  // Quick Edit on, as a console has it by default: the game turns it off and
+  // must turn it on again.
+  DWORD found_mode = 0;
+  GetConsoleMode(input, &found_mode);
+  SetConsoleMode(input, found_mode | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS);
+  GetConsoleMode(input, &found_mode);
   if (scenario == "failure") {
     WriteFoundLine(output);
     CreateDirectoryW(L"HISCORE.DAT", nullptr);
@@ -489,9 +504,9 @@ int main(int argc, char** argv) {
     }
   } else {
     if (scenario == "resize") {
-      PlayResized(player, output);
+      PlayResized(player, output, record);
     } else {
-      PlaySession(player, record);
+      PlaySession(player, record, input);
     }
     player.Type({"n"});
     player.Await("farewell", [](const Capture& c) { return c.RowIs(21, kFarewell); });
@@ -500,6 +515,9 @@ int main(int argc, char** argv) {
   if (WaitForSingleObject(game.hProcess, 60000) != WAIT_OBJECT_0) player.Fail("the game went on");
   DWORD status = 0;
   GetExitCodeProcess(game.hProcess, &status);
+  DWORD mode_after = 0;
+  GetConsoleMode(input, &mode_after);
+  if (mode_after != found_mode) player.Fail("the console's input mode was not put back");
   player.Record("after exit", player.Read());
   record << "exit " << status << '\n';
   return 0;

@@ -16,6 +16,9 @@ TAVRIN_REQUIRE_WINE=1 (as in CI), which makes that a failure.
 
 import argparse
 import os
+import pty
+import re
+import select
 import shutil
 import subprocess
 import sys
@@ -181,6 +184,56 @@ class ConsoleTest(unittest.TestCase):
             self.assertEqual("Thank-you for playing Tavrin  v2.20" in shown, farewell)
             # The end of the input ends the game as a normal end does.
             self.assertEqual((play / e2e.FILE_NAME).read_bytes(), e2e.score_line(0))
+
+    def test_alone_on_its_console_the_game_waits_for_a_key_after_the_farewell(self):
+        # Started by wine in a terminal, the game is the only process of its
+        # console, as a double-clicked one is. (wine's console draws the
+        # farewell only once the game has read its key.)
+        play = self.root / "play"
+        play.mkdir()
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(play)
+            os.execvp("sh", ["sh", str(HERE / "run_under_wine.sh"), ARGS.wine_prefix, ARGS.game])
+        self.addCleanup(os.close, master)
+        self.addCleanup(e2e.kill_left_over, pid, e2e.start_time(pid))
+        shown = bytearray()
+
+        def read():
+            while select.select([master], [], [], 0)[0]:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown.extend(chunk)
+            return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", bytes(shown))
+
+        def ended():
+            finished, status = os.waitpid(pid, os.WNOHANG)
+            return (status,) if finished else None
+
+        for keys, then in ((b"", b"instructions?"), (b"n", b"Enter level"),
+                           (b"1\r", b"Enter your guess"), (b"q", b"play again")):
+            os.write(master, keys)
+            try:
+                e2e.wait_until(lambda: then in read(), DRIVER_TIMEOUT, then.decode())
+            except AssertionError as missing:
+                self.fail(f"{missing}; shown: {bytes(shown[-500:])!r}")
+        os.write(master, b"n")
+        # Waiting: alive, with nothing more shown, at ten looks in a row.
+        looks = []
+
+        def settled():
+            self.assertIsNone(ended(), "the game ended before its key")
+            looks.append(len(read()))
+            return len(looks) >= 10 and len(set(looks[-10:])) == 1
+        e2e.wait_until(settled, DRIVER_TIMEOUT, "the game to wait after the farewell")
+        os.write(master, b"x")
+        (status,) = e2e.wait_until(ended, DRIVER_TIMEOUT, "the game to end after its key")
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertIn(b"for playing Tavrin  v2.20", read())
 
 
 def main():
