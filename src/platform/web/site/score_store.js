@@ -1,10 +1,12 @@
 'use strict';
 // HISCORE.DAT for the game on this page: one record in the origin's IndexedDB,
 // or, where the browser refuses that storage (no IndexedDB, an open that fails,
-// writes that fail), a variable that lives as long as the tab. The game reads
-// the record afresh every time, so it sees what other tabs stored; a Web Lock
-// keeps two tabs from storing it at once. Browsers give Web Locks to secure
-// pages only (https, localhost); elsewhere each tab stores without one.
+// writes that fail), a variable that lives as long as the page (a reload loses
+// it). The game reads the record afresh every time, so it sees what other tabs
+// stored; a Web Lock keeps two tabs from storing it at once. Browsers give Web
+// Locks to secure pages only (https, localhost); elsewhere each tab stores
+// without one, and a store made after a read checks, in the same transaction,
+// that the file still holds what the read found.
 window.TavrinScoreStore = (() => {
   const DATABASE = 'tavrin';
   const TABLE = 'files';
@@ -17,6 +19,12 @@ window.TavrinScoreStore = (() => {
   const DONE = 0;
   const STORAGE_FULL = 1;
   const FAILED = 2;
+  const CHANGED = 3;
+  // What a read that failed found: a store after it checks nothing.
+  const UNKNOWN = undefined;
+
+  const same = (one, other) => (one === null || other === null ? one === other :
+    one.length === other.length && one.every((byte, index) => byte === other[index]));
 
   function openDatabase() {
     return new Promise((resolve) => {
@@ -84,7 +92,8 @@ window.TavrinScoreStore = (() => {
     constructor(database) {
       this.database = database;
       this.lock_ = new Lock();
-      this.bytes = new Uint8Array();
+      // The file as the last read found it; null for none.
+      this.bytes = UNKNOWN;
       this.kept = true;
     }
 
@@ -95,10 +104,10 @@ window.TavrinScoreStore = (() => {
         const transaction = this.database.transaction(TABLE, 'readonly');
         const request = transaction.objectStore(TABLE).get(FILE);
         await finished(transaction);
-        if (!(request.result instanceof Uint8Array)) return -1;
-        this.bytes = request.result;
-        return this.bytes.length;
+        this.bytes = request.result instanceof Uint8Array ? request.result : null;
+        return this.bytes ? this.bytes.length : -1;
       } catch {
+        this.bytes = UNKNOWN;
         return -1;
       }
     }
@@ -115,19 +124,43 @@ window.TavrinScoreStore = (() => {
       this.lock_.give();
     }
 
-    async write(bytes) {
+    // With `onlyIfUnchanged`, stores only while the file holds what the last
+    // read found, and otherwise gives CHANGED.
+    async write(bytes, onlyIfUnchanged = false) {
+      let refusal = null;
+      let changed = false;
       try {
         const transaction = this.database.transaction(TABLE, 'readwrite', { durability: 'strict' });
-        transaction.objectStore(TABLE).put(bytes, FILE);
+        const table = transaction.objectStore(TABLE);
+        if (!onlyIfUnchanged || this.bytes === UNKNOWN) {
+          table.put(bytes, FILE);
+        } else {
+          const request = table.get(FILE);
+          request.onsuccess = () => {
+            const now = request.result instanceof Uint8Array ? request.result : null;
+            changed = !same(now, this.bytes);
+            if (changed) return;
+            try {
+              table.put(bytes, FILE);
+            } catch (error) {
+              refusal = error;
+              transaction.abort();
+            }
+          };
+        }
         await finished(transaction);
+        if (changed) return CHANGED;
+        this.bytes = bytes;
         return DONE;
       } catch (error) {
-        return error && error.name === 'QuotaExceededError' ? STORAGE_FULL : FAILED;
+        const reason = refusal || error;
+        return reason && reason.name === 'QuotaExceededError' ? STORAGE_FULL : FAILED;
       }
     }
   }
 
-  // Only this tab sees it, so it needs no lock.
+  // Only this page sees it, so it needs no lock, and nothing changes it between
+  // a read and a store.
   class FileInMemory {
     constructor() {
       this.bytes = null;
