@@ -1,8 +1,9 @@
 'use strict';
 // The page around the game: the terminal widget, the keys (the keyboard's and
 // the on-screen row's), the clock and the high-score file that the game
-// reaches through Module.page (page.cpp), the end of a session, and
-// window.tavrin for tests and tools.
+// reaches through Module.page (page.cpp), the end of a session, the copy for
+// screen readers, the offline copy of the site, and window.tavrin for tests
+// and tools.
 (() => {
   const COLUMNS = 80;
   const ROWS = 25;
@@ -20,28 +21,48 @@
     createTavrin({ page, onAbort: (what) => fault(what) }),
   ]);
 
+  const FONT_FAMILY = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", Menlo, ' +
+    '"Courier New", monospace';
+
   document.addEventListener('DOMContentLoaded', () => {
+    // Grey on black, as the game was drawn; white where more contrast is asked.
+    const moreContrast = matchMedia('(prefers-contrast: more), (forced-colors: active)');
+    const colours = () => {
+      const foreground = moreContrast.matches ? '#ffffff' : '#aaaaaa';
+      return { foreground, background: '#000000' };
+    };
+    const theme = () => {
+      const { foreground, background } = colours();
+      return { background, foreground, cursor: foreground, cursorAccent: background, black: background,
+        white: foreground };
+    };
+
+    // The on-screen keys are part of the layout, so they are settled first.
+    const touchKeys = element('touch-keys');
+    touchKeys.hidden = !(matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0);
+
+    // The first frame that shows the board shows it at its fitted size.
+    const main = element('game');
+    const side = element('beside-board');
     const terminal = new Terminal({
       cols: COLUMNS,
       rows: ROWS,
       scrollback: 0,
-      fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", Menlo, ' +
-        '"Courier New", monospace',
-      fontSize: 16,
+      fontFamily: FONT_FAMILY,
+      fontSize: TavrinLayout.arrange(main, side, FONT_FAMILY),
       customGlyphs: true,
       cursorStyle: 'underline',
       cursorInactiveStyle: 'underline',
       cursorBlink: true,
-      theme: {
-        background: '#000000',
-        foreground: '#aaaaaa',
-        cursor: '#aaaaaa',
-        cursorAccent: '#000000',
-        black: '#000000',
-        white: '#aaaaaa',
-      },
+      theme: theme(),
     });
     terminal.open(element('terminal'));
+    const boxLines = new TavrinBoxLines.BoxLines(terminal, colours);
+    boxLines.enable(true);
+    moreContrast.addEventListener('change', () => {
+      terminal.options.theme = theme();
+      boxLines.draw(0, ROWS - 1);
+    });
 
     // On a graphics processor WebGL draws the box characters as lines that join.
     // Drawn in software it is slower than the DOM renderer, which draws them with
@@ -59,8 +80,12 @@
       script.onload = () => {
         try {
           const webgl = new WebglAddon.WebglAddon();
-          webgl.onContextLoss(() => webgl.dispose());
+          webgl.onContextLoss(() => {
+            webgl.dispose();
+            boxLines.enable(true);
+          });
           terminal.loadAddon(webgl);
+          boxLines.enable(false);
         } catch {
           // The DOM renderer stays.
         }
@@ -85,27 +110,34 @@
 
     // --- the font size that fits the window ------------------------------------
 
+    // Again whenever the visual viewport changes: a resize, a rotation, an
+    // on-screen keyboard, and whenever a note comes or goes beside the board.
     function fit() {
-      const screen = element('terminal').querySelector('.xterm-screen');
-      const others = [...document.querySelectorAll('main > :not(#terminal)')]
-        .reduce((height, item) => height + (item.offsetHeight > 0 ? item.offsetHeight + 8 : 0), 0);
-      const width = window.innerWidth - 16;
-      const height = window.innerHeight - 16 - others;
-      for (let step = 0; step < 4 && screen.offsetWidth > 0; ++step) {
-        const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
-        const size = Math.max(6, Math.floor(terminal.options.fontSize * scale * 2) / 2);
-        if (size === terminal.options.fontSize) break;
-        terminal.options.fontSize = size;
-      }
+      const size = TavrinLayout.arrange(main, side, FONT_FAMILY);
+      if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
     }
     window.addEventListener('resize', fit);
+    window.visualViewport?.addEventListener('resize', fit);
 
     // --- what the game writes ----------------------------------------------------
 
+    const reader = new TavrinReader.Reader(element('screen-text'), element('announcements'), ROWS);
     let unparsed = 0;
     function show(bytes) {
       ++unparsed;
-      terminal.write(bytes, () => --unparsed);
+      terminal.write(bytes, () => {
+        if (--unparsed === 0 && awaitingKey) settled();
+      });
+    }
+
+    // The game waits for a key with all it wrote shown.
+    let started = false;
+    function settled() {
+      reader.update(window.tavrin.screen());
+      if (!started) {
+        started = true;
+        keepOffline();
+      }
     }
 
     let audio = null;
@@ -142,6 +174,7 @@
       return new Promise((resolve) => {
         let timer = 0;
         awaitingKey = true;
+        if (unparsed === 0) settled();
         wake = () => {
           wake = null;
           awaitingKey = false;
@@ -159,25 +192,36 @@
 
     // The widget sends the keys it takes as a terminal would, and cancels them, so
     // F5, Ctrl+R or Backspace reach the game instead of the browser. The page keeps
-    // the keyboard on the widget.
-    const focusTerminal = () => {
-      if (element('touch-keys').hidden) terminal.focus();
-    };
+    // the keyboard on the widget from the start; its input field asks for no
+    // on-screen keyboard, as the page has keys of its own.
+    terminal.textarea.setAttribute('inputmode', 'none');
+    const focusTerminal = () => terminal.focus();
     window.addEventListener('focus', focusTerminal);
     document.addEventListener('pointerup', (event) => {
-      if (!(event.target instanceof HTMLButtonElement)) focusTerminal();
+      if (!element('terminal').contains(event.target)) focusTerminal();
+    });
+    // A key that finds the keyboard elsewhere (the focus moved off the page and
+    // back, say) is taken as the widget would take it, and the widget gets the
+    // keyboard back. Enter and Space stay with a button that has it.
+    const KEY_BYTES = { Enter: '\r', Backspace: '\x7f', Escape: '\x1b', Tab: '\t' };
+    document.addEventListener('keydown', (event) => {
+      if (event.target === terminal.textarea || event.defaultPrevented || event.isComposing) return;
+      if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+      focusTerminal();
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      const bytes = event.key.length === 1 ? event.key : KEY_BYTES[event.key];
+      if (bytes === undefined) return;
+      event.preventDefault();
+      terminal.input(bytes);
     });
 
     // --- the on-screen keys ---------------------------------------------------------
 
-    const touchKeys = element('touch-keys');
-    function showTouchKeys() {
+    window.addEventListener('touchstart', () => {
       if (!touchKeys.hidden) return;
       touchKeys.hidden = false;
       fit();
-    }
-    if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showTouchKeys();
-    window.addEventListener('touchstart', showTouchKeys, { passive: true });
+    }, { passive: true });
     touchKeys.addEventListener('click', (event) => {
       const key = event.target.closest('button');
       if (!key) return;
@@ -217,6 +261,7 @@
       element('fault').textContent =
         `The game stopped because of an internal fault (${text}). Reload the page to play again.`;
       element('fault').hidden = false;
+      fit();
     };
     window.addEventListener('error', (event) => running && fault(event.error || event.message));
     window.addEventListener('unhandledrejection', (event) => running && fault(event.reason));
@@ -232,6 +277,7 @@
       failed: (bytes) => {
         element('fault').textContent = `The game stopped: ${decoder.decode(bytes)}`;
         element('fault').hidden = false;
+        fit();
       },
     });
 
@@ -241,16 +287,20 @@
       ended = false;
       element('ended').hidden = true;
       element('fault').hidden = true;
+      fit();
       game.ccall('tavrin_play', 'number', [], [], { async: true }).then(() => {
         running = false;
         ended = true;
         element('ended').hidden = false;
         fit();
+        terminal.write('', () => reader.update(window.tavrin.screen(),
+          [element('ended').textContent.replace(/\s+/g, ' ').trim()]));
       }, fault);
     }
 
     function playAgain() {
       input = [];
+      reader.forget();
       // A full reset, in order after what the last session wrote.
       show(encoder.encode('\x1bc'));
       play();
@@ -269,6 +319,16 @@
       game = module;
       play();
     }, fault);
+
+    // --- the offline copy ----------------------------------------------------------------
+
+    // Once the game is under way, so that the copy does not slow its start.
+    function keepOffline() {
+      if (!('serviceWorker' in navigator)) return;
+      navigator.serviceWorker.register('sw.js').catch(() => {
+        // The page plays online all the same.
+      });
+    }
 
     // --- for tests and tools -------------------------------------------------------------
 
