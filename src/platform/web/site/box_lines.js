@@ -35,7 +35,7 @@ window.TavrinBoxLines = (() => {
     }
 
     // Drawn while the DOM renderer draws; a renderer that joins the lines
-    // itself (WebGL) needs none.
+    // itself (WebGL) needs none. The widget's next frame draws them.
     enable(on) {
       this.enabled = on;
       if (!on) {
@@ -43,7 +43,7 @@ window.TavrinBoxLines = (() => {
         return;
       }
       this.terminal.element.querySelector('.xterm-screen').append(this.canvas);
-      this.draw(0, this.terminal.rows - 1);
+      this.terminal.refresh(0, this.terminal.rows - 1);
     }
 
     // Draws rows `start` to `end` afresh, and all of them once the size changed.

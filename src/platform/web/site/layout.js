@@ -67,13 +67,16 @@ window.TavrinLayout = (() => {
     const keysShown = !document.getElementById('touch-keys').hidden;
     const cellWidth = gridSize(fontSizeFor(width, height, fontFamily), fontFamily).width / COLUMNS;
     hint.hidden = !(keysShown && view.height > view.width && cellWidth <= NARROW_CELL);
+    // Beside the board only where there is something to put there and the
+    // screen is wider than tall; each arrangement tried costs a layout.
+    const used = [...side.children].some((child) => !child.hidden);
+    const layouts = used && view.width > view.height ? ['below', 'beside'] : ['below'];
     let best = null;
-    for (const layout of ['below', 'beside']) {
+    for (const layout of layouts) {
       main.dataset.layout = layout;
-      const used = side.offsetHeight > 0 || side.offsetWidth > 0;
       const across = layout === 'beside' && used ? side.offsetWidth + GAP : 0;
       const down = layout === 'below' && used ? side.offsetHeight + GAP : 0;
-      if (layout === 'beside' && (!used || side.offsetHeight > height)) continue;
+      if (layout === 'beside' && side.offsetHeight > height) continue;
       const size = fontSizeFor(width - across, height - down, fontFamily);
       if (!best || size > best.size) best = { layout, size };
     }

@@ -337,7 +337,6 @@
       else if (ended && key.dataset.key === '\r') playAgain();
     });
 
-    fit();
     focusTerminal();
     terminal = widget;
     for (const bytes of unshown) write(bytes);

@@ -41,17 +41,20 @@ window.TavrinScoreStore = (() => {
     });
   }
 
-  // Some browsers open the database but refuse every write to it.
+  // Some browsers open the database but refuse every write to it. The file is
+  // read in the same step, for the game's first read: the start waits for one
+  // step fewer.
   async function takesWrites(database) {
     try {
       const transaction = database.transaction(TABLE, 'readwrite');
       const table = transaction.objectStore(TABLE);
+      const file = table.get(FILE);
       table.put(new Uint8Array(), PROBE);
       table.delete(PROBE);
       await finished(transaction);
-      return true;
+      return { file: file.result instanceof Uint8Array ? file.result : null };
     } catch {
-      return false;
+      return null;
     }
   }
 
@@ -89,17 +92,26 @@ window.TavrinScoreStore = (() => {
   }
 
   class StoredFile {
-    constructor(database) {
+    constructor(database, opening) {
       this.database = database;
       this.lock_ = new Lock();
       // The file as the last read found it; null for none.
       this.bytes = UNKNOWN;
+      this.opening = opening;
       this.kept = true;
     }
 
     // The file's size once read (its bytes then come from taken()), or -1 when
     // there is no file or it cannot be read.
     async read() {
+      // What the opening found is as fresh as a read for the game's first
+      // look, which takes no lock; a read under the lock reads anew.
+      const opening = this.opening;
+      this.opening = null;
+      if (opening && !this.lock_.release) {
+        this.bytes = opening.file;
+        return this.bytes ? this.bytes.length : -1;
+      }
       try {
         const transaction = this.database.transaction(TABLE, 'readonly');
         const request = transaction.objectStore(TABLE).get(FILE);
@@ -191,7 +203,8 @@ window.TavrinScoreStore = (() => {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
       const database = typeof indexedDB === 'undefined' ? null : await openDatabase();
-      return database && await takesWrites(database) ? new StoredFile(database) : new FileInMemory();
+      const opening = database && await takesWrites(database);
+      return opening ? new StoredFile(database, opening) : new FileInMemory();
     },
   };
 })();
