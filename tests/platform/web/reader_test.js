@@ -33,12 +33,19 @@ async function tree(page) {
   return page.accessibility.snapshot({ interestingOnly: false });
 }
 
+// The tree once the live region says `text`: the page writes it after the frame.
+async function treeSaying(page, text) {
+  await page.waitForFunction((wanted) => document.getElementById('announcements').innerText
+    .split('\n').includes(wanted), { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 }, text);
+  return tree(page);
+}
+
 test('after each key a polite live region says what changed, in reading order; the rows read ' +
   'as a document', async () => {
   const page = await web.openGame(rig.browser, rig.server);
   const player = new web.Player(page);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
-  let root = await tree(page);
+  let root = await treeSaying(page, 'Do you want instructions? <r/y/N>');
   const status = () => find(root, (n) => n.role === 'status');
   assert.ok(texts(status()).includes('Do you want instructions? <r/y/N>'), JSON.stringify(status()));
   assert.equal(await page.$eval('#announcements', (e) => e.getAttribute('aria-live')), 'polite');
@@ -46,7 +53,7 @@ test('after each key a polite live region says what changed, in reading order; t
   await web.keys(page, 'n');
   let board = await player.enterLevel(1);
   board = await player.guess(25, board);
-  root = await tree(page);
+  root = await treeSaying(page, 'Last guess: 25');
   const said = texts(status());
   // The answer, the try and the last guess, in the order of the rows; nothing
   // that stayed as it was.

@@ -279,13 +279,16 @@
     // The game waits for a key with all it wrote shown. The renderer that
     // suits the machine and the offline copy wait for the first time, so that
     // they do not slow the start.
+    // The copy for screen readers follows once the frame is drawn, so that it
+    // does not delay the frame.
     reader = new TavrinReader.Reader(element('screen-text'), element('announcements'), ROWS);
+    const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then));
     let started = false;
     settled = () => {
-      reader.update(window.tavrin.screen());
+      afterFrame(() => reader.update(window.tavrin.screen()));
       if (started) return;
       started = true;
-      setTimeout(() => {
+      afterFrame(() => {
         drawWithWebgl();
         keepOffline();
       });
