@@ -52,7 +52,13 @@ test('after each key a polite live region says what changed, in reading order; t
 
   await web.keys(page, 'n');
   let board = await player.enterLevel(1);
-  board = await player.guess(25, board);
+  // Each digit's echo is said before the next key, and then the answer.
+  await web.keys(page, '2');
+  await treeSaying(page, 'Enter your guess: 2');
+  await web.keys(page, '5');
+  await treeSaying(page, 'Enter your guess: 25');
+  await web.keys(page, 'Enter');
+  board = await web.waitFor(page, (b) => b.lastGuess === '25', 'the answer to 25');
   root = await treeSaying(page, 'Last guess: 25');
   const said = texts(status());
   // The answer, the try and the last guess, in the order of the rows; nothing

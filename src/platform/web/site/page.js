@@ -285,13 +285,16 @@
     const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then));
     let started = false;
     settled = () => {
-      afterFrame(() => reader.update(window.tavrin.screen()));
+      // Only a screen the game still waits on: a key typed meanwhile makes another.
+      afterFrame(() => window.tavrin.waiting() && reader.update(window.tavrin.screen()));
       if (started) return;
       started = true;
-      afterFrame(() => {
+      // Both take the page's thread for a while: once it is idle.
+      const whenIdle = window.requestIdleCallback || ((then) => setTimeout(then, 200));
+      afterFrame(() => whenIdle(() => {
         drawWithWebgl();
         keepOffline();
-      });
+      }, { timeout: 1000 }));
     };
 
     // --- keys --------------------------------------------------------------------

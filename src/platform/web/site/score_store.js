@@ -98,6 +98,7 @@ window.TavrinScoreStore = (() => {
       // The file as the last read found it; null for none.
       this.bytes = UNKNOWN;
       this.opening = opening;
+      this.creating = opening.file === null;
       this.kept = true;
     }
 
@@ -105,22 +106,23 @@ window.TavrinScoreStore = (() => {
     // there is no file or it cannot be read.
     async read() {
       // What the opening found is as fresh as a read for the game's first
-      // look, which takes no lock; a read under the lock reads anew.
-      const opening = this.opening;
+      // look, which takes no lock, and for the look before making the file;
+      // a read under the lock reads anew.
+      const known = this.readAhead || (this.lock_.release ? null : this.opening);
+      this.readAhead = null;
       this.opening = null;
-      if (opening && !this.lock_.release) {
-        this.bytes = opening.file;
-        return this.bytes ? this.bytes.length : -1;
-      }
+      this.bytes = known ? known.file : await this.fetch();
+      return this.bytes ? this.bytes.length : -1;
+    }
+
+    async fetch() {
       try {
         const transaction = this.database.transaction(TABLE, 'readonly');
         const request = transaction.objectStore(TABLE).get(FILE);
         await finished(transaction);
-        this.bytes = request.result instanceof Uint8Array ? request.result : null;
-        return this.bytes ? this.bytes.length : -1;
+        return request.result instanceof Uint8Array ? request.result : null;
       } catch {
-        this.bytes = UNKNOWN;
-        return -1;
+        return UNKNOWN;
       }
     }
 
@@ -128,8 +130,15 @@ window.TavrinScoreStore = (() => {
       return this.bytes;
     }
 
-    lock() {
-      return this.lock_.take();
+    // A first visit finds no file, and the game makes it before its title. It
+    // needs no lock for that: the store checks that there is still no file, and
+    // when another tab has made one meanwhile the game reads it and keeps it
+    // unless it holds less. So the start waits for no lock and no second read.
+    async lock() {
+      if (!this.creating) return this.lock_.take();
+      this.creating = false;
+      this.readAhead = { file: null };
+      return true;
     }
 
     unlock() {
@@ -199,10 +208,14 @@ window.TavrinScoreStore = (() => {
     }
   }
 
+  // Opened as soon as this script runs (index.html reads it first): a first
+  // visit makes the database, which takes the browser a while.
+  const opened = typeof indexedDB === 'undefined' ? Promise.resolve(null) : openDatabase();
+
   return {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
-      const database = typeof indexedDB === 'undefined' ? null : await openDatabase();
+      const database = await opened;
       const opening = database && await takesWrites(database);
       return opening ? new StoredFile(database, opening) : new FileInMemory();
     },
