@@ -73,9 +73,10 @@ class WebOpenScoreFile : public store::OpenScoreFile {
 
  private:
   // A line written after a read was chosen against what the read found. The
-  // lock keeps that so where the browser gives locks; where it gives none,
-  // another tab may have stored a score since, which stands unless the line
-  // beats it. A line written with no read (a reset) replaces whatever is there.
+  // lock keeps that so where the browser gives locks; where it gives none (and
+  // when a first visit makes the file, which the page does unlocked), another
+  // tab may have stored a score since, which stands unless the line beats it.
+  // A line written with no read (a reset) replaces whatever is there.
   page::StoreOutcome Store(const console::Text& line) {
     page::StoreOutcome outcome = page::StoreFile(line, read_);
     for (int attempt = 1; outcome == page::StoreOutcome::kChanged; ++attempt) {
