@@ -15,9 +15,9 @@
     '"Courier New", monospace';
 
   // The game and the stored file begin to load at once, and the game starts as
-  // soon as both are there, while the widget's script (which index.html puts
-  // after this one) is still being read; what the game shows meanwhile waits
-  // for the widget.
+  // soon as both are there, while the widget's script (deferred, so run after
+  // this one) may still be read; what the game shows meanwhile waits for the
+  // widget.
   const page = {};
   let fault = () => {};
   const loading = Promise.all([
