@@ -35,15 +35,16 @@ window.TavrinBoxLines = (() => {
     }
 
     // Drawn while the DOM renderer draws; a renderer that joins the lines
-    // itself (WebGL) needs none. The widget's next frame draws them.
-    enable(on) {
+    // itself (WebGL) needs none. The widget's next frame draws them: after
+    // `redraw`, all its rows.
+    enable(on, redraw = false) {
       this.enabled = on;
       if (!on) {
         this.canvas.remove();
         return;
       }
       this.terminal.element.querySelector('.xterm-screen').append(this.canvas);
-      this.terminal.refresh(0, this.terminal.rows - 1);
+      if (redraw) this.terminal.refresh(0, this.terminal.rows - 1);
     }
 
     // Draws rows `start` to `end` afresh, and all of them once the size changed.

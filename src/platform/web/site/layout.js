@@ -27,7 +27,15 @@ window.TavrinLayout = (() => {
 
   // The widget's own arithmetic (its DOM renderer): a cell as wide as the
   // font's "W" and as tall as its font box, rounded up to whole device pixels.
+  // Measured once for each size, as a fit tries the same few again and again.
+  const measured = new Map();
   function gridSize(fontSize, fontFamily) {
+    const key = `${fontSize} ${fontFamily} ${window.devicePixelRatio}`;
+    if (!measured.has(key)) measured.set(key, measure(fontSize, fontFamily));
+    return measured.get(key);
+  }
+
+  function measure(fontSize, fontFamily) {
     measuring.font = `${fontSize}px ${fontFamily}`;
     const metrics = measuring.measureText('W');
     const dpr = window.devicePixelRatio || 1;
@@ -65,8 +73,9 @@ window.TavrinLayout = (() => {
     const height = view.height - 2 * PADDING;
     const hint = document.getElementById('turn-hint');
     const keysShown = !document.getElementById('touch-keys').hidden;
-    const cellWidth = gridSize(fontSizeFor(width, height, fontFamily), fontFamily).width / COLUMNS;
-    hint.hidden = !(keysShown && view.height > view.width && cellWidth <= NARROW_CELL);
+    const upright = keysShown && view.height > view.width;
+    hint.hidden = !(upright &&
+      gridSize(fontSizeFor(width, height, fontFamily), fontFamily).width / COLUMNS <= NARROW_CELL);
     // Beside the board only where there is something to put there and the
     // screen is wider than tall; each arrangement tried costs a layout.
     const used = [...side.children].some((child) => !child.hidden);

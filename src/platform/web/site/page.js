@@ -236,7 +236,7 @@
           const webgl = new WebglAddon.WebglAddon();
           webgl.onContextLoss(() => {
             webgl.dispose();
-            boxLines.enable(true);
+            boxLines.enable(true, true);
           });
           widget.loadAddon(webgl);
           boxLines.enable(false);
