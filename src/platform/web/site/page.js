@@ -11,8 +11,9 @@
   const INPUT_LIMIT = 65536;
   const element = (id) => document.getElementById(id);
 
-  const FONT_FAMILY = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", Menlo, ' +
-    '"Courier New", monospace';
+  // A short list: each family the system lacks costs a lookup at the start,
+  // and the frames' lines are the page's own whatever the font.
+  const FONT_FAMILY = '"DejaVu Sans Mono", Menlo, Consolas, monospace';
 
   // The game and the stored file begin to load at once, and the game starts as
   // soon as both are there, while the widget's script (deferred, so run after
