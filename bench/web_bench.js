@@ -1,14 +1,18 @@
 #!/usr/bin/env node
 'use strict';
 // The web page in headless chromium: the time from navigation start to the
-// complete title, the gzipped size of what the page loads, and the time from a
-// key's keydown to the changed cells on the screen. It reports; a missed bound
-// shows as MISSED and does not change the exit status.
+// complete title, on a first visit against an anchor page that only loads the
+// same xterm.js and writes the same title (the two interleaved), and on a visit
+// after the first, from the service worker's copy; the gzipped size of what the
+// page loads; and the time from a key's keydown to the changed cells on the
+// screen. It reports; a missed bound shows as MISSED and does not change the
+// exit status.
 //
 // Usage: node bench/web_bench.js [SITE-DIR [NPM-DIR]], by default the page and
 // puppeteer-core that the test preset's build holds.
 
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
@@ -21,12 +25,15 @@ web.setUp();
 
 const LOADS = 10;
 const TITLE_BOUND_MS = 300;
+// The page's start against the anchor's.
+const ANCHOR_BOUND = 1.25;
 const GAME_BOUND_BYTES = 100 * 1024;
 const KEY_BOUND_MS = 16;
 
 // The game's own files and the terminal widget's, as the page loads them.
 const GAME_FILES = [
-  'index.html', 'tavrin.css', 'page.js', 'score_store.js', 'tavrin.js', 'tavrin.wasm',
+  'index.html', 'tavrin.css', 'page.js', 'score_store.js', 'layout.js', 'box_lines.js', 'reader.js',
+  'tavrin.js', 'tavrin.wasm',
 ];
 const WIDGET_FILES = ['xterm.js', 'xterm.css', 'addon-webgl.js'];
 
@@ -90,22 +97,102 @@ function watchKeys() {
   }, true);
 }
 
-async function titleTimes(browser, server) {
-  const inWidget = [];
+// The bytes the game writes to the widget up to its title.
+function recordWrites() {
+  window.written = [];
+  let widget;
+  Object.defineProperty(window, 'Terminal', {
+    configurable: true,
+    get: () => widget,
+    set(terminal) {
+      widget = terminal;
+      const { write } = terminal.prototype;
+      terminal.prototype.write = function recorded(data, done) {
+        window.written.push(...(typeof data === 'string' ? new TextEncoder().encode(data) : data));
+        return write.call(this, data, done);
+      };
+    },
+  });
+}
+
+// The anchor: xterm.js as the page loads it, with the page's options, writing
+// the game's title in one piece; window.tavrin as watchTitle reads it.
+function anchorPage(title) {
+  return `<!doctype html>
+<html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>Anchor</title>
+<link rel="stylesheet" href="xterm.css"><script src="xterm.js" defer></script>
+<style>html, body { margin: 0; height: 100%; background: #000; }</style>
+<script>
+document.addEventListener('DOMContentLoaded', () => {
+  const terminal = new Terminal({ cols: 80, rows: 25, scrollback: 0, fontSize: 16,
+    fontFamily: '"DejaVu Sans Mono", monospace', cursorStyle: 'underline',
+    theme: { background: '#000000', foreground: '#aaaaaa' } });
+  terminal.open(document.getElementById('terminal'));
+  let written = false;
+  terminal.write(new Uint8Array(${JSON.stringify(title)}), () => { written = true; });
+  const buffer = terminal.buffer.active;
+  window.tavrin = {
+    waiting: () => written,
+    screen: () => Array.from({ length: 25 }, (_, row) => buffer.getLine(row).translateToString()),
+  };
+});
+</script></head><body><div id="terminal"></div></body></html>
+`;
+}
+
+async function gameTitle(browser, server) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(recordWrites);
+  await page.goto(server.url());
+  await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
+  const bytes = await page.evaluate(() => window.written);
+  await page.close();
+  return bytes;
+}
+
+// Navigation start to the title in the widget and drawn, on `page`.
+async function timedVisit(page, url) {
+  await page.evaluateOnNewDocument(watchTitle);
+  await page.goto(url);
+  await page.waitForFunction(() => window.titlePainted !== undefined, { timeout: 20000 });
+  return page.evaluate(() => [window.titleInWidget, window.titlePainted]);
+}
+
+// First visits to the game's page and to the anchor, taken in turns.
+async function titleTimes(browser, server, anchorServer) {
+  const times = { game: { inWidget: [], painted: [] }, anchor: { inWidget: [], painted: [] } };
+  for (let load = 0; load < LOADS; ++load) {
+    const order = load % 2 === 0 ? ['game', 'anchor'] : ['anchor', 'game'];
+    for (const which of order) {
+      // A first visit each time: nothing cached, nothing stored.
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const url = which === 'game' ? server.url() : anchorServer.url('anchor.html');
+      const [widget, frame] = await timedVisit(page, url);
+      times[which].inWidget.push(widget);
+      times[which].painted.push(frame);
+      await context.close();
+    }
+  }
+  return times;
+}
+
+// Visits after the first, once the service worker keeps the site.
+async function repeatTimes(browser, server) {
+  const context = await browser.createBrowserContext();
+  const first = await context.newPage();
+  await first.goto(server.url());
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  await first.close();
   const painted = [];
   for (let load = 0; load < LOADS; ++load) {
-    // A first visit each time: nothing cached, nothing stored.
-    const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.evaluateOnNewDocument(watchTitle);
-    await page.goto(server.url());
-    await page.waitForFunction(() => window.titlePainted !== undefined, { timeout: 20000 });
-    const [widget, frame] = await page.evaluate(() => [window.titleInWidget, window.titlePainted]);
-    inWidget.push(widget);
-    painted.push(frame);
-    await context.close();
+    painted.push((await timedVisit(page, server.url()))[1]);
+    await page.close();
   }
-  return { inWidget, painted };
+  await context.close();
+  return painted;
 }
 
 async function keyTimes(browser, server) {
@@ -146,9 +233,16 @@ async function keyTimes(browser, server) {
 (async () => {
   const server = await web.serve(site);
   const browser = await web.launch();
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrin-anchor-'));
+  // On a server of its own, so that it shares no origin with the game.
+  let anchorServer = null;
   try {
     const version = await browser.version();
-    const title = await titleTimes(browser, server);
+    fs.writeFileSync(path.join(folder, 'anchor.html'), anchorPage(await gameTitle(browser, server)));
+    anchorServer = await web.serve(site, { '/anchor.html': path.join(folder, 'anchor.html') });
+    const times = await titleTimes(browser, server, anchorServer);
+    const title = times.game;
+    const repeat = await repeatTimes(browser, server);
     const keys = await keyTimes(browser, server);
     const game = GAME_FILES.map((name) => [name, gzipped(name)]);
     const widget = WIDGET_FILES.map((name) => [name, gzipped(name)]);
@@ -162,6 +256,15 @@ async function keyTimes(browser, server) {
     console.log(`navigation start to the complete title, median: ${ms(median(title.inWidget))} ` +
       `in the widget, ${ms(titleMedian)} drawn (bound ${TITLE_BOUND_MS} ms; slowest ` +
       `${ms(Math.max(...title.painted))})${verdict(titleMedian < TITLE_BOUND_MS)}`);
+    const anchorMedian = median(times.anchor.painted);
+    const ratio = titleMedian / anchorMedian;
+    console.log(`the anchor (xterm.js writing the same title), median: ` +
+      `${ms(median(times.anchor.inWidget))} in the widget, ${ms(anchorMedian)} drawn; the page ` +
+      `takes ${ratio.toFixed(2)} x its time (bound ${ANCHOR_BOUND} x)${verdict(ratio <= ANCHOR_BOUND)}`);
+    const repeatMedian = median(repeat);
+    console.log(`a visit after the first, from the service worker's copy, median: ` +
+      `${ms(repeatMedian)} drawn (slowest ${ms(Math.max(...repeat))})` +
+      `${verdict(repeatMedian < titleMedian)}`);
     console.log(`the game's files, gzipped: ${kb(gameTotal)} (bound ${kb(GAME_BOUND_BYTES)})` +
       `${verdict(gameTotal < GAME_BOUND_BYTES)}`);
     for (const [name, size] of game) console.log(`  ${name.padEnd(16)} ${kb(size)}`);
@@ -177,6 +280,8 @@ async function keyTimes(browser, server) {
   } finally {
     await browser.close();
     await server.close();
+    if (anchorServer) await anchorServer.close();
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 })().catch((error) => {
   console.error(error);

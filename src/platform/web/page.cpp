@@ -31,8 +31,9 @@ EM_JS(void, tavrin_page_take_file, (char* buffer, int offset, int size),
 
 EM_ASYNC_JS(int, tavrin_page_lock_file, (), { return await Module.page.store.lock() ? 1 : 0; });
 
-EM_ASYNC_JS(int, tavrin_page_store_file, (const char* bytes, int size),
-            { return await Module.page.store.write(HEAPU8.slice(bytes, bytes + size)); });
+EM_ASYNC_JS(int, tavrin_page_store_file, (const char* bytes, int size, int only_if_unchanged), {
+  return await Module.page.store.write(HEAPU8.slice(bytes, bytes + size), only_if_unchanged > 0);
+});
 
 EM_JS(void, tavrin_page_unlock_file, (), { Module.page.store.unlock(); });
 
@@ -90,8 +91,9 @@ bool LockStoredFile() {
   return tavrin_page_lock_file() != 0;
 }
 
-StoreOutcome StoreFile(std::string_view bytes) {
-  return static_cast<StoreOutcome>(tavrin_page_store_file(bytes.data(), SizeOf(bytes)));
+StoreOutcome StoreFile(std::string_view bytes, bool only_if_unchanged) {
+  return static_cast<StoreOutcome>(
+      tavrin_page_store_file(bytes.data(), SizeOf(bytes), only_if_unchanged ? 1 : 0));
 }
 
 void UnlockStoredFile() {

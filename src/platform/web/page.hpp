@@ -27,7 +27,7 @@ void Sleep(int milliseconds);
 game::ClockReading ReadClock();
 
 // How a step on the stored high-score file went.
-enum class StoreOutcome { kDone = 0, kStorageFull = 1, kFailed = 2 };
+enum class StoreOutcome { kDone = 0, kStorageFull = 1, kFailed = 2, kChanged = 3 };
 
 // Fetches the stored file as it is now and gives its size; nothing when there
 // is no file or it cannot be read.
@@ -37,8 +37,11 @@ std::string FetchedBytes(std::size_t offset, std::size_t count, std::size_t size
 // Keeps every other tab from storing the file until UnlockStoredFile. False
 // when that could not be had within a short time.
 bool LockStoredFile();
-// Makes `bytes` the whole stored file, durably.
-StoreOutcome StoreFile(std::string_view bytes);
+// Makes `bytes` the whole stored file, durably. With `only_if_unchanged`, only
+// while the file still holds what the last FetchStoredFile found, checked and
+// stored in one step that no other tab's store can come between; kChanged and
+// nothing stored when it holds something else.
+StoreOutcome StoreFile(std::string_view bytes, bool only_if_unchanged);
 void UnlockStoredFile();
 
 // The game failed with `message` instead of ending in order.

@@ -4,7 +4,8 @@
 // IndexedDB still plays, with the file in memory and a note on the page; the
 // lock that tabs take keeps one tab out while another holds it, a read sees
 // what another tab has just stored, and a game in one tab never lowers the
-// score another tab saved.
+// score another tab saved, with the lock or, where the browser gives none,
+// without.
 //
 // Usage: node storage_test.js SITE-DIR NPM-DIR
 
@@ -49,7 +50,7 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
       await player.titleToBoard();
       assert.equal(await page.$eval('#note', (e) => e.hidden), false);
       assert.match(await page.$eval('#note', (e) => e.textContent),
-        /high score will not be\s+kept after this tab is closed/);
+        /high score is lost\s+when the page is reloaded or closed/);
       // The note stands outside the terminal.
       assert.equal(await page.$eval('#note', (e) => e.closest('#terminal')), null);
 
@@ -62,6 +63,10 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
       await web.keys(page, 'y');
       const board = await player.atLevelPrompt('1');
       assert.equal(board.hiScore, String(points));
+
+      // As the note says, a reload loses it.
+      await page.reload();
+      assert.equal((await new web.Player(page).titleToBoard()).hiScore, '0');
       await page.close();
     });
 }
@@ -173,6 +178,73 @@ test('two tabs: a lower score saved after a higher one in another tab leaves the
 
     const page = await web.openGame(context, rig.server);
     assert.equal((await new web.Player(page).titleToBoard()).hiScore, String(highPoints));
+    await context.close();
+  });
+
+// A browser without Web Locks (a page on plain http from another address), and
+// a store of the page's that waits, once told to, until it is let go.
+function withoutLocks() {
+  Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+  let store;
+  Object.defineProperty(window, 'TavrinScoreStore', {
+    get: () => store,
+    set(made) {
+      store = { open: async () => {
+        const opened = await made.open();
+        const write = opened.write.bind(opened);
+        opened.write = async (...args) => {
+          if (window.heldWrites) {
+            window.writeHeld = true;
+            await window.heldWrites;
+          }
+          return write(...args);
+        };
+        return opened;
+      } };
+    },
+  });
+}
+
+test('without locks, a lower score saved after a higher one in another tab leaves the higher',
+  async () => {
+    const context = await rig.browser.createBrowserContext();
+    const open = () => web.openGame(context, rig.server, `?clock=${web.MIDNIGHT}`,
+      (p) => p.evaluateOnNewDocument(withoutLocks));
+    const [high, low] = [await open(), await open()];
+    const [highPlayer, lowPlayer] = [new web.Player(high), new web.Player(low)];
+    await highPlayer.titleToBoard();
+    await lowPlayer.titleToBoard();
+    assert.equal(await low.evaluate(() => navigator.locks), undefined);
+
+    // The lower game reads 0 and means to store its score, but the higher one
+    // stores first.
+    const [, lowPoints] = await lowPlayer.winRound(1);
+    await lowPlayer.enterLevel(1);
+    await low.evaluate(() => {
+      window.heldWrites = new Promise((resolve) => { window.letGo = resolve; });
+    });
+    await web.keys(low, 'q');
+    await low.waitForFunction(() => window.writeHeld, { timeout: web.SCREEN_TIMEOUT_MS });
+    const [, highPoints] = await highPlayer.winRound(10);
+    await highPlayer.enterLevel(1);
+    await highPlayer.quitGame();
+    await web.waitFor(high, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
+    await low.evaluate(() => window.letGo());
+    const board = await web.waitFor(low, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
+    assert.ok(board.row(19).includes(`new high score of ${lowPoints}`), board.row(19));
+
+    const page = await web.openGame(context, rig.server);
+    assert.equal((await new web.Player(page).titleToBoard()).hiScore, String(highPoints));
+
+    // A reset is a store of its own, read or no read: it makes the file 0.
+    const reset = await open();
+    await web.waitText(reset, 'Do you want instructions? <r/y/N>', 'the title screen');
+    await web.keys(reset, 'r');
+    await web.waitText(reset, 'Are you sure you want to reset high-score? <y/N>', 'the question');
+    await web.keys(reset, 'y');
+    await web.waitFor(reset, (b) => !b.shows('Are you sure'), 'the reset');
+    const after = await web.openGame(context, rig.server);
+    assert.equal((await new web.Player(after).titleToBoard()).hiScore, '0');
     await context.close();
   });
 

@@ -2,10 +2,12 @@
 // Tavrin. Copyright (c) 2026 the Tavrin developers; MIT License, in LICENSE.txt.
 // HISCORE.DAT for the game on this page: one record in the origin's IndexedDB,
 // or, where the browser refuses that storage (no IndexedDB, an open that fails,
-// writes that fail), a variable that lives as long as the tab. The game reads
-// the record afresh every time, so it sees what other tabs stored; a Web Lock
-// keeps two tabs from storing it at once. Browsers give Web Locks to secure
-// pages only (https, localhost); elsewhere each tab stores without one.
+// writes that fail), a variable that lives as long as the page (a reload loses
+// it). The game reads the record afresh every time, so it sees what other tabs
+// stored; a Web Lock keeps two tabs from storing it at once. Browsers give Web
+// Locks to secure pages only (https, localhost); elsewhere each tab stores
+// without one, and a store made after a read checks, in the same transaction,
+// that the file still holds what the read found.
 window.TavrinScoreStore = (() => {
   const DATABASE = 'tavrin';
   const TABLE = 'files';
@@ -18,6 +20,12 @@ window.TavrinScoreStore = (() => {
   const DONE = 0;
   const STORAGE_FULL = 1;
   const FAILED = 2;
+  const CHANGED = 3;
+  // What a read that failed found: a store after it checks nothing.
+  const UNKNOWN = undefined;
+
+  const same = (one, other) => (one === null || other === null ? one === other :
+    one.length === other.length && one.every((byte, index) => byte === other[index]));
 
   function openDatabase() {
     return new Promise((resolve) => {
@@ -34,17 +42,20 @@ window.TavrinScoreStore = (() => {
     });
   }
 
-  // Some browsers open the database but refuse every write to it.
+  // Some browsers open the database but refuse every write to it. The file is
+  // read in the same step, for the game's first read: the start waits for one
+  // step fewer.
   async function takesWrites(database) {
     try {
       const transaction = database.transaction(TABLE, 'readwrite');
       const table = transaction.objectStore(TABLE);
+      const file = table.get(FILE);
       table.put(new Uint8Array(), PROBE);
       table.delete(PROBE);
       await finished(transaction);
-      return true;
+      return { file: file.result instanceof Uint8Array ? file.result : null };
     } catch {
-      return false;
+      return null;
     }
   }
 
@@ -82,25 +93,37 @@ window.TavrinScoreStore = (() => {
   }
 
   class StoredFile {
-    constructor(database) {
+    constructor(database, opening) {
       this.database = database;
       this.lock_ = new Lock();
-      this.bytes = new Uint8Array();
+      // The file as the last read found it; null for none.
+      this.bytes = UNKNOWN;
+      this.opening = opening;
+      this.creating = opening.file === null;
       this.kept = true;
     }
 
     // The file's size once read (its bytes then come from taken()), or -1 when
     // there is no file or it cannot be read.
     async read() {
+      // What the opening found is as fresh as a read for the game's first
+      // look, which takes no lock, and for the look before making the file;
+      // a read under the lock reads anew.
+      const known = this.readAhead || (this.lock_.release ? null : this.opening);
+      this.readAhead = null;
+      this.opening = null;
+      this.bytes = known ? known.file : await this.fetch();
+      return this.bytes ? this.bytes.length : -1;
+    }
+
+    async fetch() {
       try {
         const transaction = this.database.transaction(TABLE, 'readonly');
         const request = transaction.objectStore(TABLE).get(FILE);
         await finished(transaction);
-        if (!(request.result instanceof Uint8Array)) return -1;
-        this.bytes = request.result;
-        return this.bytes.length;
+        return request.result instanceof Uint8Array ? request.result : null;
       } catch {
-        return -1;
+        return UNKNOWN;
       }
     }
 
@@ -108,27 +131,58 @@ window.TavrinScoreStore = (() => {
       return this.bytes;
     }
 
-    lock() {
-      return this.lock_.take();
+    // A first visit finds no file, and the game makes it before its title. It
+    // needs no lock for that: the store checks that there is still no file, and
+    // when another tab has made one meanwhile the game reads it and keeps it
+    // unless it holds less. So the start waits for no lock and no second read.
+    async lock() {
+      if (!this.creating) return this.lock_.take();
+      this.creating = false;
+      this.readAhead = { file: null };
+      return true;
     }
 
     unlock() {
       this.lock_.give();
     }
 
-    async write(bytes) {
+    // With `onlyIfUnchanged`, stores only while the file holds what the last
+    // read found, and otherwise gives CHANGED.
+    async write(bytes, onlyIfUnchanged = false) {
+      let refusal = null;
+      let changed = false;
       try {
         const transaction = this.database.transaction(TABLE, 'readwrite', { durability: 'strict' });
-        transaction.objectStore(TABLE).put(bytes, FILE);
+        const table = transaction.objectStore(TABLE);
+        if (!onlyIfUnchanged || this.bytes === UNKNOWN) {
+          table.put(bytes, FILE);
+        } else {
+          const request = table.get(FILE);
+          request.onsuccess = () => {
+            const now = request.result instanceof Uint8Array ? request.result : null;
+            changed = !same(now, this.bytes);
+            if (changed) return;
+            try {
+              table.put(bytes, FILE);
+            } catch (error) {
+              refusal = error;
+              transaction.abort();
+            }
+          };
+        }
         await finished(transaction);
+        if (changed) return CHANGED;
+        this.bytes = bytes;
         return DONE;
       } catch (error) {
-        return error && error.name === 'QuotaExceededError' ? STORAGE_FULL : FAILED;
+        const reason = refusal || error;
+        return reason && reason.name === 'QuotaExceededError' ? STORAGE_FULL : FAILED;
       }
     }
   }
 
-  // Only this tab sees it, so it needs no lock.
+  // Only this page sees it, so it needs no lock, and nothing changes it between
+  // a read and a store.
   class FileInMemory {
     constructor() {
       this.bytes = null;
@@ -155,12 +209,16 @@ window.TavrinScoreStore = (() => {
     }
   }
 
+  // Opened as soon as this script runs (index.html reads it first): a first
+  // visit makes the database, which takes the browser a while.
+  const opened = typeof indexedDB === 'undefined' ? Promise.resolve(null) : openDatabase();
+
   return {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
-      const database = typeof indexedDB === 'undefined' ? null : await openDatabase();
-      return database && await takesWrites(database)
-        ? new StoredFile(database) : new FileInMemory();
+      const database = await opened;
+      const opening = database && await takesWrites(database);
+      return opening ? new StoredFile(database, opening) : new FileInMemory();
     },
   };
 })();

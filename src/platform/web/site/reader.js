@@ -1,0 +1,67 @@
+'use strict';
+// Tavrin. Copyright (c) 2026 the Tavrin developers; MIT License, in LICENSE.txt.
+// The board for screen readers: the screen's rows as lines of text that can be
+// read at any time, and, whenever the game waits for a key, what changed since
+// it last waited, in reading order, through a polite live region. The widget's
+// own screen-reader mode keeps a second copy of every line and reads out each
+// write; the game redraws fields in place, so what it wrote is not what
+// changed.
+window.TavrinReader = (() => {
+  // The frames' lines separate fields, as runs of blanks do.
+  const SEPARATORS = /[\u2500-\u257f]+| {2,}/;
+
+  // The row's fields, each with the column where it begins.
+  function fields(row) {
+    const found = [];
+    let col = 0;
+    for (const piece of row.split(new RegExp(`(${SEPARATORS.source})`))) {
+      const text = piece.trim();
+      if (text && !SEPARATORS.test(piece)) found.push({ col: col + piece.indexOf(text), text });
+      col += piece.length;
+    }
+    return found;
+  }
+
+  class Reader {
+    constructor(lines, announcements, rows) {
+      this.lines = [];
+      for (let row = 0; row < rows; ++row) {
+        const line = document.createElement('div');
+        lines.append(line);
+        this.lines.push(line);
+      }
+      this.announcements = announcements;
+      this.shown = Array(rows).fill('');
+    }
+
+    // Takes the screen as it is now: updates the lines and announces the
+    // fields that are new, with `more` (a note of the page's) after them.
+    update(rows, more = []) {
+      const news = [];
+      rows.forEach((row, index) => {
+        if (row === this.shown[index]) return;
+        const before = new Set(fields(this.shown[index]).map(({ col, text }) => `${col} ${text}`));
+        const now = fields(row);
+        news.push(...now.filter(({ col, text }) => !before.has(`${col} ${text}`)).map((f) => f.text));
+        this.lines[index].textContent = now.map((f) => f.text).join('  ');
+        this.shown[index] = row;
+      });
+      news.push(...more);
+      if (news.length === 0) return;
+      // New nodes each time, so that a repeated answer is read again.
+      this.announcements.replaceChildren(...news.map((text) => {
+        const item = document.createElement('p');
+        item.textContent = text;
+        return item;
+      }));
+    }
+
+    // A new session starts from a cleared screen.
+    forget() {
+      this.shown.fill('');
+      for (const line of this.lines) line.textContent = '';
+    }
+  }
+
+  return { Reader, fields };
+})();
