@@ -183,7 +183,8 @@ async function repeatTimes(browser, server) {
   const context = await browser.createBrowserContext();
   const first = await context.newPage();
   await first.goto(server.url());
-  await first.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null,
+    { timeout: 20000 });
   await first.close();
   const painted = [];
   for (let load = 0; load < LOADS; ++load) {
@@ -238,7 +239,8 @@ async function keyTimes(browser, server) {
   let anchorServer = null;
   try {
     const version = await browser.version();
-    fs.writeFileSync(path.join(folder, 'anchor.html'), anchorPage(await gameTitle(browser, server)));
+    const written = await gameTitle(browser, server);
+    fs.writeFileSync(path.join(folder, 'anchor.html'), anchorPage(written));
     anchorServer = await web.serve(site, { '/anchor.html': path.join(folder, 'anchor.html') });
     const times = await titleTimes(browser, server, anchorServer);
     const title = times.game;
@@ -260,7 +262,8 @@ async function keyTimes(browser, server) {
     const ratio = titleMedian / anchorMedian;
     console.log(`the anchor (xterm.js writing the same title), median: ` +
       `${ms(median(times.anchor.inWidget))} in the widget, ${ms(anchorMedian)} drawn; the page ` +
-      `takes ${ratio.toFixed(2)} x its time (bound ${ANCHOR_BOUND} x)${verdict(ratio <= ANCHOR_BOUND)}`);
+      `takes ${ratio.toFixed(2)} x its time (bound ${ANCHOR_BOUND} x)` +
+      verdict(ratio <= ANCHOR_BOUND));
     const repeatMedian = median(repeat);
     console.log(`a visit after the first, from the service worker's copy, median: ` +
       `${ms(repeatMedian)} drawn (slowest ${ms(Math.max(...repeat))})` +

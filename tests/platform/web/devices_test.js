@@ -16,17 +16,20 @@ const web = require('./browser.js');
 const { site } = web.setUp();
 const rig = web.servedInABrowser(site);
 
-const PHONE_UPRIGHT = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true };
+const PHONE_UPRIGHT = {
+  width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true,
+};
 const PHONE_SIDEWAYS = { ...PHONE_UPRIGHT, width: 851, height: 393 };
 // Where the on-screen keys go; null where none are shown.
 const DEVICES = [
   ['a phone held upright', PHONE_UPRIGHT, 'below'],
   ['a phone held sideways', PHONE_SIDEWAYS, 'beside'],
-  ['a tablet', { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, 'below'],
-  ['a touch laptop', { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: true },
+  ['a tablet', { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     'below'],
-  ['a small laptop', { width: 1366, height: 768, deviceScaleFactor: 1, isMobile: false, hasTouch: false },
-    null],
+  ['a touch laptop',
+    { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: true }, 'below'],
+  ['a small laptop',
+    { width: 1366, height: 768, deviceScaleFactor: 1, isMobile: false, hasTouch: false }, null],
 ];
 // At least this share of the viewport's width or height, whichever binds.
 const FILLED = 0.85;
@@ -60,9 +63,11 @@ function recordFirstFrame(measure) {
 function assertFitted(shown, keysAt, what) {
   const { view, grid, keys } = shown;
   const where = `${what}: ${JSON.stringify(shown)}`;
-  assert.ok(grid.left >= 0 && grid.top >= 0 && grid.right <= view.width && grid.bottom <= view.height,
+  assert.ok(
+    grid.left >= 0 && grid.top >= 0 && grid.right <= view.width && grid.bottom <= view.height,
     `the board leaves the viewport; ${where}`);
-  const share = Math.max((grid.right - grid.left) / view.width, (grid.bottom - grid.top) / view.height);
+  const share = Math.max((grid.right - grid.left) / view.width,
+    (grid.bottom - grid.top) / view.height);
   assert.ok(share >= FILLED, `the board fills ${share.toFixed(3)} of the viewport; ${where}`);
   assert.ok(shown.pageWidth <= view.width, `the page scrolls sideways; ${where}`);
   if (!keysAt) {
@@ -70,9 +75,11 @@ function assertFitted(shown, keysAt, what) {
     return;
   }
   assert.ok(keys, `no on-screen keys; ${where}`);
-  assert.ok(keys.left >= 0 && keys.top >= 0 && keys.right <= view.width && keys.bottom <= view.height,
+  assert.ok(
+    keys.left >= 0 && keys.top >= 0 && keys.right <= view.width && keys.bottom <= view.height,
     `the keys leave the viewport; ${where}`);
-  if (keysAt === 'below') assert.ok(keys.top >= grid.bottom, `the keys are not below the board; ${where}`);
+  if (keysAt === 'below') assert.ok(keys.top >= grid.bottom,
+    `the keys are not below the board; ${where}`);
   else assert.ok(keys.left >= grid.right, `the keys are not beside the board; ${where}`);
 }
 
@@ -87,7 +94,8 @@ async function gapsInLeftSide(page) {
   assert.ok(topRow >= 0 && bottomRow > topRow, board.rows.join('\n'));
   const shot = await page.screenshot({ encoding: 'base64' });
   return page.evaluate(async (png, top, bottom, column) => {
-    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+    const response = await fetch(`data:image/png;base64,${png}`);
+    const image = await createImageBitmap(await response.blob());
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
@@ -126,7 +134,8 @@ for (const [device, viewport, keysAt] of DEVICES) {
       await new web.Player(page).atLevelPrompt('1');
       const shown = await page.evaluate(geometry);
       assertFitted(shown, keysAt, 'the board');
-      assert.equal(shown.hint !== null, device === 'a phone held upright', 'the hint to turn the phone');
+      assert.equal(shown.hint !== null, device === 'a phone held upright',
+        'the hint to turn the phone');
       assert.equal(await gapsInLeftSide(page), 0, 'unlit pixel rows along the left box\'s side');
 
       // And again after a click beside the board, with no on-screen keyboard asked for.

@@ -19,7 +19,8 @@ const rig = web.servedInABrowser(site);
 
 const read = (name) => fs.readFileSync(path.join(site, name), 'utf8');
 // The files the service worker keeps, as it lists them.
-const kept = () => JSON.parse(/const FILES = (\[[^\]]*\]);/.exec(read('sw.js'))[1].replace(/'/g, '"'));
+const kept = () =>
+  JSON.parse(/const FILES = (\[[^\]]*\]);/.exec(read('sw.js'))[1].replace(/'/g, '"'));
 
 test('every file that the page, its scripts and its manifest name is shipped, and kept offline',
   () => {
@@ -32,7 +33,8 @@ test('every file that the page, its scripts and its manifest name is shipped, an
       'sw.js',
     ];
     for (const name of named) assert.ok(shipped.includes(name), `${name} is named but not shipped`);
-    assert.deepEqual([...kept()].sort(), ['./', ...shipped.filter((name) => name !== 'sw.js')].sort());
+    const expected = ['./', ...shipped.filter((name) => name !== 'sw.js')];
+    assert.deepEqual([...kept()].sort(), expected.sort());
   });
 
 async function untilControlled(page) {
@@ -79,7 +81,7 @@ test('after one visit the page starts and plays with the network off', async () 
   await context.close();
 });
 
-test('a new build\'s worker replaces the old copy and the page plays from the new one', async () => {
+test("a new build's worker replaces the old copy and the page plays from the new one", async () => {
   // The next build, as far as the worker can tell: the same files under a new name.
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrin-sw-'));
   const worker = path.join(folder, 'sw.js');

@@ -47,7 +47,8 @@ test('after each key a polite live region says what changed, in reading order; t
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   let root = await treeSaying(page, 'Do you want instructions? <r/y/N>');
   const status = () => find(root, (n) => n.role === 'status');
-  assert.ok(texts(status()).includes('Do you want instructions? <r/y/N>'), JSON.stringify(status()));
+  assert.ok(texts(status()).includes('Do you want instructions? <r/y/N>'),
+    JSON.stringify(status()));
   assert.equal(await page.$eval('#announcements', (e) => e.getAttribute('aria-live')), 'polite');
 
   await web.keys(page, 'n');
@@ -69,7 +70,8 @@ test('after each key a polite live region says what changed, in reading order; t
   // without the frames' lines.
   const screen = find(root, (n) => n.name === 'Game screen');
   assert.ok(screen, 'no document named "Game screen"');
-  const rows = board.rows.map((row) => row.replace(/[\u2500-\u257f]/g, ' ').trim().replace(/ +/g, ' '))
+  const rows = board.rows
+    .map((row) => row.replace(/[\u2500-\u257f]/g, ' ').trim().replace(/ +/g, ' '))
     .filter((row) => row !== '');
   assert.deepEqual(texts(screen), rows);
   // And only there: the widget keeps no second copy of the rows.
@@ -114,7 +116,8 @@ async function colours(page) {
     }
     return {
       text: getComputedStyle(row).color,
-      background: getComputedStyle(document.querySelector('#terminal .xterm-viewport')).backgroundColor,
+      background:
+        getComputedStyle(document.querySelector('#terminal .xterm-viewport')).backgroundColor,
       line,
     };
   });

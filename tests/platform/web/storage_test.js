@@ -230,7 +230,8 @@ test('without locks, a lower score saved after a higher one in another tab leave
     await highPlayer.quitGame();
     await web.waitFor(high, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
     await low.evaluate(() => window.letGo());
-    const board = await web.waitFor(low, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
+    const board = await web.waitFor(low, (b) => b.row(21).startsWith(web.PLAY_AGAIN),
+      'the question');
     assert.ok(board.row(19).includes(`new high score of ${lowPoints}`), board.row(19));
 
     const page = await web.openGame(context, rig.server);

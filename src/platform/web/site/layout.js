@@ -40,7 +40,8 @@ window.TavrinLayout = (() => {
     measuring.font = `${fontSize}px ${fontFamily}`;
     const metrics = measuring.measureText('W');
     const dpr = window.devicePixelRatio || 1;
-    const cellHeight = Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * dpr);
+    const fontHeight = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    const cellHeight = Math.ceil(fontHeight * dpr);
     return {
       width: Math.round(metrics.width * dpr * COLUMNS / dpr),
       height: Math.round(cellHeight * ROWS / dpr),

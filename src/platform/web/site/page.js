@@ -180,8 +180,10 @@
     };
     const theme = () => {
       const { foreground, background } = colours();
-      return { background, foreground, cursor: foreground, cursorAccent: background, black: background,
-        white: foreground };
+      return {
+        background, foreground, cursor: foreground, cursorAccent: background, black: background,
+        white: foreground,
+      };
     };
 
     // The on-screen keys are part of the layout, so they are settled first.
@@ -323,7 +325,8 @@
     const KEY_BYTES = { Enter: '\r', Backspace: '\x7f', Escape: '\x1b', Tab: '\t' };
     document.addEventListener('keydown', (event) => {
       if (event.target === widget.textarea || event.defaultPrevented || event.isComposing) return;
-      if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+      const pressing = event.key === 'Enter' || event.key === ' ';
+      if (event.target instanceof HTMLButtonElement && pressing) return;
       focusTerminal();
       if (event.ctrlKey || event.altKey || event.metaKey) return;
       const bytes = event.key.length === 1 ? event.key : KEY_BYTES[event.key];

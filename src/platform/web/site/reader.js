@@ -42,7 +42,8 @@ window.TavrinReader = (() => {
         if (row === this.shown[index]) return;
         const before = new Set(fields(this.shown[index]).map(({ col, text }) => `${col} ${text}`));
         const now = fields(row);
-        news.push(...now.filter(({ col, text }) => !before.has(`${col} ${text}`)).map((f) => f.text));
+        const fresh = now.filter(({ col, text }) => !before.has(`${col} ${text}`));
+        news.push(...fresh.map((f) => f.text));
         this.lines[index].textContent = now.map((f) => f.text).join('  ');
         this.shown[index] = row;
       });
