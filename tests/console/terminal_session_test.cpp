@@ -141,6 +141,14 @@ Screen ScreenWith(const char* text) {
   return screen;
 }
 
+// What a terminal of `shape` that has lost what it showed is sent for `screen`.
+std::string Repainted(const Screen& screen, TerminalShape shape) {
+  Renderer fresh(shape);
+  std::string bytes;
+  fresh.Render(screen, bytes);
+  return bytes;
+}
+
 template <typename Operation>
 std::optional<ProcessEnd> EndOf(Operation operation) {
   try {
@@ -271,10 +279,7 @@ TEST(TerminalSessionResize, RepaintsWhatWasShownOnTheNewSize) {
   device.size = TerminalSize{30, 100};
   device.taken = {Reshaped()};
   session.Pause(0ms);
-  Renderer fresh({30, 100, true});
-  std::string expected;
-  fresh.Render(screen, expected);
-  EXPECT_EQ(device.Written(before), expected);
+  EXPECT_EQ(device.Written(before), Repainted(screen, {30, 100, true}));
 }
 
 TEST(TerminalSessionResize, TooSmallDuringPlayKeysWaitAndTheScreenComesBackExactly) {
@@ -293,10 +298,7 @@ TEST(TerminalSessionResize, TooSmallDuringPlayKeysWaitAndTheScreenComesBackExact
   device.script = {{"y", {}, {}}, {"", TerminalSize{25, 80}, Reshaped()}};
   EXPECT_EQ(session.PollKey(), "") << "a key typed at the notice waits";
   EXPECT_EQ(session.ReadKey(), "y");
-  Renderer fresh({25, 80, true});
-  std::string repaint;
-  fresh.Render(screen, repaint);
-  EXPECT_EQ(device.Written(before), std::string(kLeaveNotice) + repaint);
+  EXPECT_EQ(device.Written(before), std::string(kLeaveNotice) + Repainted(screen, {25, 80, true}));
 }
 
 TEST(TerminalSessionEvents, AnEndEndsEveryOperationAndAStopGivesTheTerminalBackFirst) {
@@ -347,10 +349,7 @@ TEST(TerminalSessionEvents, OnceContinuedAfterAStopTheScreenIsRepaintedWhole) {
   session.Pause(0ms);
   ASSERT_EQ(device.calls.size(), before + 3);
   EXPECT_EQ(device.calls[before + 1].what, "stop");
-  Renderer fresh({25, 80, true});
-  std::string repaint;
-  fresh.Render(screen, repaint);
-  EXPECT_EQ(device.calls[before + 2].bytes, repaint);
+  EXPECT_EQ(device.calls[before + 2].bytes, Repainted(screen, {25, 80, true}));
   EXPECT_FALSE(device.calls[before + 2].deadline.has_value());
 }
 
