@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <sstream>
+#include <string_view>
 
 #include "console/screen.hpp"
 
@@ -24,15 +24,21 @@ std::optional<std::vector<std::string>> SizeNotice(TerminalSize size) {
                            "; this one is " + SizeText(size.cols, size.rows) + ".";
   const auto width = static_cast<std::size_t>(std::max(size.cols, 1));
   std::vector<std::string> rows;
-  std::istringstream words(text);
-  std::string word;
+  // Split by hand: a string stream would bring the library's whole locale
+  // machinery into the web page's wasm, doubling it.
   std::string row;
-  while (words >> word) {
+  const std::string_view words(text);
+  for (std::size_t start = 0; start < words.size();) {
+    const std::size_t end = std::min(words.find(' ', start), words.size());
+    const std::string_view word = words.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
     if (!row.empty() && row.size() + 1 + word.size() > width) {
       rows.push_back(row);
       row.clear();
     }
-    row += (row.empty() ? "" : " ") + word.substr(0, width);
+    if (!row.empty()) row += ' ';
+    row += word.substr(0, width);
   }
   rows.push_back(row);
   rows.resize(std::min(rows.size(), static_cast<std::size_t>(std::max(size.rows, 1))));

@@ -36,8 +36,21 @@ window.TavrinScoreStore = (() => {
         resolve(null);
         return;
       }
-      request.onupgradeneeded = () => request.result.createObjectStore(TABLE);
-      request.onsuccess = () => resolve(request.result);
+      // A first visit makes the database and tries a write in the same
+      // transaction, not in one of its own: the answer to each step waits
+      // behind the long tasks that load and open the widget.
+      let made = false;
+      request.onupgradeneeded = () => {
+        try {
+          const table = request.result.createObjectStore(TABLE);
+          table.put(new Uint8Array(), PROBE);
+          table.delete(PROBE);
+          made = true;
+        } catch {
+          request.transaction.abort();
+        }
+      };
+      request.onsuccess = () => resolve({ database: request.result, made });
       request.onerror = () => resolve(null);
     });
   }
@@ -100,6 +113,7 @@ window.TavrinScoreStore = (() => {
       this.bytes = UNKNOWN;
       this.opening = opening;
       this.creating = opening.file === null;
+      this.making = false;
       this.kept = true;
     }
 
@@ -138,6 +152,7 @@ window.TavrinScoreStore = (() => {
     async lock() {
       if (!this.creating) return this.lock_.take();
       this.creating = false;
+      this.making = true;
       this.readAhead = { file: null };
       return true;
     }
@@ -151,8 +166,13 @@ window.TavrinScoreStore = (() => {
     async write(bytes, onlyIfUnchanged = false) {
       let refusal = null;
       let changed = false;
+      // A score is on the disk when the game says it is saved. The file a first
+      // visit makes holds none yet, and waiting for the disk there would delay
+      // the title by some 30 ms; lost in a crash, it is made again.
+      const durability = this.making ? 'relaxed' : 'strict';
+      this.making = false;
       try {
-        const transaction = this.database.transaction(TABLE, 'readwrite', { durability: 'strict' });
+        const transaction = this.database.transaction(TABLE, 'readwrite', { durability });
         const table = transaction.objectStore(TABLE);
         if (!onlyIfUnchanged || this.bytes === UNKNOWN) {
           table.put(bytes, FILE);
@@ -216,8 +236,9 @@ window.TavrinScoreStore = (() => {
   return {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
-      const database = await opened;
-      const opening = database && await takesWrites(database);
+      const { database = null, made = false } = (await opened) || {};
+      // A database just made holds no file.
+      const opening = made ? { file: null } : database && await takesWrites(database);
       return opening ? new StoredFile(database, opening) : new FileInMemory();
     },
   };
