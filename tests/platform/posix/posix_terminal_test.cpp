@@ -76,6 +76,23 @@ std::string ReadUntil(int fd, std::string_view wanted) {
   return got;
 }
 
+// How many bytes wait on the program's side `fd` of a terminal, unread.
+int Unread(int fd) {
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : -1;
+}
+
+// Waits until bytes wait unread on `fd` (with `waiting`) or none do (without);
+// false when the test runs out of patience.
+bool AwaitUnread(int fd, bool waiting) {
+  const Clock::time_point deadline = Clock::now() + testing::kPatience;
+  while ((Unread(fd) > 0) != waiting) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 // A pseudo-terminal: the program's side is `slave`, the user's is `master`.
 class PseudoTerminal {
  public:
@@ -258,9 +275,14 @@ TEST(PosixTerminalStart, OnATerminalTooSmallStartsOnceItHasGrown) {
   PseudoTerminal pty(24, 80);
   Taken taken(pty.slave(), pty.slave());
   TerminalSession& terminal = taken.session;
+  // Typed on the terminal too small, so read at the notice: not a key of the
+  // program. The kernel passes it on in a moment of its own, and the terminal
+  // grows only once the program has read it.
+  WriteBytes(pty.master(), "x");
+  ASSERT_TRUE(AwaitUnread(pty.slave(), true));
   std::thread user([&] {
     ReadUntil(pty.master(), "this one is 80 x 24.");
-    WriteBytes(pty.master(), "x");  // typed at the notice: not a key of the program
+    EXPECT_TRUE(AwaitUnread(pty.slave(), false));
     pty.Resize(25, 80);
     kill(getpid(), SIGWINCH);
     if (ReadUntil(pty.master(), kAskCursor).find(kAskCursor) != std::string::npos) {
