@@ -171,6 +171,11 @@
 
   // --- the widget ------------------------------------------------------------------------
 
+  // Once the next frame is drawn and the page is idle, or `patienceMs` later.
+  const whenIdle = window.requestIdleCallback || ((then) => setTimeout(then, 50));
+  const afterFrame = (then, patienceMs) =>
+    requestAnimationFrame(() => whenIdle(then, { timeout: patienceMs }));
+
   document.addEventListener('DOMContentLoaded', () => {
     // Grey on black, as the game was drawn; white where more contrast is asked.
     const moreContrast = matchMedia('(prefers-contrast: more), (forced-colors: active)');
@@ -206,8 +211,13 @@
       theme: theme(),
     });
     widget.open(element('terminal'));
+    // The box lines join from a frame after the first: drawn over it, they
+    // would make the first one wait.
     const boxLines = new TavrinBoxLines.BoxLines(widget, colours);
-    boxLines.enable(true);
+    afterFrame(() => {
+      boxLines.enable(true);
+      boxLines.draw(0, ROWS - 1);
+    }, 100);
     moreContrast.addEventListener('change', () => {
       widget.options.theme = theme();
       boxLines.draw(0, ROWS - 1);
@@ -283,23 +293,20 @@
 
     // The game waits for a key with all it wrote shown. The renderer that
     // suits the machine and the offline copy wait for the first time, so that
-    // they do not slow the start.
-    // The copy for screen readers follows once the frame is drawn, so that it
-    // does not delay the frame.
+    // they do not slow the start. The copy for screen readers follows once the
+    // frame is drawn and the page is idle, so that it delays nothing drawn.
     reader = new TavrinReader.Reader(element('screen-text'), element('announcements'), ROWS);
-    const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then));
     let started = false;
     settled = () => {
       // Only a screen the game still waits on: a key typed meanwhile makes another.
-      afterFrame(() => window.tavrin.waiting() && reader.update(window.tavrin.screen()));
+      afterFrame(() => window.tavrin.waiting() && reader.update(window.tavrin.screen()), 100);
       if (started) return;
       started = true;
-      // Both take the page's thread for a while: once it is idle.
-      const whenIdle = window.requestIdleCallback || ((then) => setTimeout(then, 200));
-      afterFrame(() => whenIdle(() => {
+      // Both take the page's thread for a while.
+      afterFrame(() => {
         drawWithWebgl();
         keepOffline();
-      }, { timeout: 1000 }));
+      }, 1000);
     };
 
     // --- keys --------------------------------------------------------------------
