@@ -23,7 +23,7 @@ process.argv = [process.argv[0], process.argv[1], site, npm];
 const web = require('../tests/platform/web/browser.js');
 web.setUp();
 
-const LOADS = 10;
+const LOADS = 20;
 const TITLE_BOUND_MS = 300;
 // The page's start against the anchor's.
 const ANCHOR_BOUND = 1.25;
