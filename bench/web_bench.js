@@ -30,11 +30,9 @@ const ANCHOR_BOUND = 1.25;
 const GAME_BOUND_BYTES = 100 * 1024;
 const KEY_BOUND_MS = 16;
 
-// The game's own files and the terminal widget's, as the page loads them.
-const GAME_FILES = [
-  'index.html', 'tavrin.css', 'page.js', 'score_store.js', 'layout.js', 'box_lines.js', 'reader.js',
-  'tavrin.js', 'tavrin.wasm',
-];
+// The game's own files, as the page loads them (the page holds its scripts and
+// style sheet), and the terminal widget's.
+const GAME_FILES = ['index.html', 'tavrin.js', 'tavrin.wasm'];
 const WIDGET_FILES = ['xterm.js', 'xterm.css', 'addon-webgl.js'];
 
 const gzipped = (name) =>

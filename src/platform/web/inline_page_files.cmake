@@ -1,0 +1,28 @@
+# Writes OUTPUT: the page SOURCE with the tag that loads each of FILES (names
+# in SOURCE's folder, comma-separated) replaced by that file's contents. Run
+# with cmake -P and -D SOURCE, FILES and OUTPUT.
+file(READ ${SOURCE} page)
+get_filename_component(folder ${SOURCE} DIRECTORY)
+string(REPLACE "," ";" FILES "${FILES}")
+foreach(name ${FILES})
+  file(READ ${folder}/${name} contents)
+  if(name MATCHES "[.]css$")
+    set(tag "<link rel=\"stylesheet\" href=\"${name}\">")
+    set(element style)
+  else()
+    set(tag "<script src=\"${name}\"></script>")
+    set(element script)
+  endif()
+  string(FIND "${page}" "${tag}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${SOURCE} does not load ${name} as ${tag}")
+  endif()
+  # The file's text must not end its element early.
+  string(TOLOWER "${contents}" lower)
+  string(FIND "${lower}" "</${element}" end)
+  if(NOT end EQUAL -1)
+    message(FATAL_ERROR "${name} holds </${element}, which would end the page's element")
+  endif()
+  string(REPLACE "${tag}" "<${element}>\n${contents}</${element}>" page "${page}")
+endforeach()
+file(WRITE ${OUTPUT} "${page}")
