@@ -23,7 +23,7 @@ process.argv = [process.argv[0], process.argv[1], site, npm];
 const web = require('../tests/platform/web/browser.js');
 web.setUp();
 
-const LOADS = 20;
+const LOADS = 40;
 const TITLE_BOUND_MS = 300;
 // The page's start against the anchor's.
 const ANCHOR_BOUND = 1.25;
@@ -157,10 +157,12 @@ async function timedVisit(page, url) {
   return page.evaluate(() => [window.titleInWidget, window.titlePainted]);
 }
 
-// First visits to the game's page and to the anchor, taken in turns.
+// First visits to the game's page and to the anchor, taken in turns, after one
+// of each that is not counted: the browser's own first start (its processes,
+// its fonts) would weigh on whichever page came first.
 async function titleTimes(browser, server, anchorServer) {
   const times = { game: { inWidget: [], painted: [] }, anchor: { inWidget: [], painted: [] } };
-  for (let load = 0; load < LOADS; ++load) {
+  for (let load = -1; load < LOADS; ++load) {
     const order = load % 2 === 0 ? ['game', 'anchor'] : ['anchor', 'game'];
     for (const which of order) {
       // A first visit each time: nothing cached, nothing stored.
@@ -168,8 +170,10 @@ async function titleTimes(browser, server, anchorServer) {
       const page = await context.newPage();
       const url = which === 'game' ? server.url() : anchorServer.url('anchor.html');
       const [widget, frame] = await timedVisit(page, url);
-      times[which].inWidget.push(widget);
-      times[which].painted.push(frame);
+      if (load >= 0) {
+        times[which].inWidget.push(widget);
+        times[which].painted.push(frame);
+      }
       await context.close();
     }
   }
