@@ -125,9 +125,11 @@ async function openGame(browser, server, query = `?clock=${MIDNIGHT}`, prepare =
 }
 
 class Board {
-  constructor(rows, cursor) {
+  constructor(rows, cursor, waiting, ended) {
     this.rows = rows;
     this.cursor = cursor;
+    this.waiting = waiting;
+    this.ended = ended;
   }
 
   field(row, col, width) {
@@ -150,22 +152,42 @@ class Board {
   }
 }
 
-async function board(page) {
-  return page.evaluate(() => [window.tavrin.screen(), window.tavrin.cursor()])
-    .then(([rows, cursor]) => new Board(rows, cursor));
+// A board that holds still: two readings a frame apart that agree, each with
+// whether the game waits for a key and whether the page has ended its session
+// with all the game wrote in the widget; nothing while it still changes. Where
+// the page draws no frames (a tab out of sight), a tenth of a second stands in
+// for one.
+async function settledBoard(page) {
+  const readings = await page.evaluate(() => new Promise((resolve) => {
+    const read = () => JSON.stringify([window.tavrin.screen(), window.tavrin.cursor(),
+      window.tavrin.waiting(),
+      !document.getElementById('ended').hidden && window.tavrin.drawn()]);
+    const first = read();
+    let done = false;
+    const again = () => {
+      if (done) return;
+      done = true;
+      resolve([first, read()]);
+    };
+    requestAnimationFrame(() => requestAnimationFrame(again));
+    setTimeout(again, 100);
+  }));
+  if (readings[0] !== readings[1]) return null;
+  const [rows, cursor, waiting, ended] = JSON.parse(readings[0]);
+  return new Board(rows, cursor, waiting, ended);
 }
 
-// The board once the game waits for a key and `ready` holds for it.
-async function waitFor(page, ready, what) {
+// The one way the browser tests read the screen: the settled board once
+// `ready` holds for it, within the tests' bound; the last board seen in the
+// error otherwise.
+async function settled(page, ready, what) {
   const deadline = Date.now() + SCREEN_TIMEOUT_MS;
   let last = null;
   for (;;) {
-    await page.waitForFunction(() => window.tavrin && window.tavrin.waiting(),
-      { timeout: Math.max(1, deadline - Date.now()), polling: 10 })
-      .catch(() => {});
-    const waiting = await page.evaluate(() => window.tavrin && window.tavrin.waiting());
-    last = waiting ? await board(page) : last;
-    if (last && ready(last)) return last;
+    const open = await page.evaluate(() => window.tavrin !== undefined).catch(() => false);
+    const reading = open ? await settledBoard(page).catch(() => null) : null;
+    last = reading || last;
+    if (reading && ready(reading)) return reading;
     if (Date.now() >= deadline) {
       const shown = last ? last.rows.join('\n') : '(nothing)';
       throw new Error(`timed out waiting for ${what}; the screen:\n${shown}`);
@@ -173,6 +195,9 @@ async function waitFor(page, ready, what) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
 }
+
+// The board once the game waits for a key and `ready` holds for it.
+const waitFor = (page, ready, what) => settled(page, (b) => b.waiting && ready(b), what);
 
 const waitText = (page, text, what) => waitFor(page, (b) => b.shows(text), what);
 
@@ -242,15 +267,13 @@ class Player {
   }
 }
 
-// The page has ended its session and offers another.
-async function waitForEnd(page) {
-  await page.waitForFunction(() => !document.getElementById('ended').hidden,
-    { timeout: SCREEN_TIMEOUT_MS, polling: 10 });
-  return board(page);
-}
+// The board once the page has ended its session and offers another, all the
+// game wrote shown, and `ready` holds for it.
+const waitForEnd = (page, ready = () => true, what = 'the end of the session') =>
+  settled(page, (b) => b.ended && ready(b), what);
 
 module.exports = {
   FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, MIDNIGHT, PLAY_AGAIN, SCREEN_TIMEOUT_MS,
-  Player, board, keys, launch, openGame, serve, servedInABrowser, setUp, skip, waitFor, waitForEnd,
-  waitText,
+  Player, keys, launch, openGame, serve, servedInABrowser, settled, setUp, skip, waitFor,
+  waitForEnd, waitText,
 };

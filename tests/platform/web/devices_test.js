@@ -87,7 +87,7 @@ function assertFitted(shown, keysAt, what) {
 // middle of its top corner to the middle of its bottom one) with no lit pixel
 // in the side's column of cells.
 async function gapsInLeftSide(page) {
-  const board = await web.board(page);
+  const board = await web.settled(page, () => true, 'the board');
   const topRow = board.rows.findIndex((row) => row.includes('┌'));
   const col = board.rows[topRow].indexOf('┌');
   const bottomRow = board.rows.findIndex((row, index) => index > topRow && row[col] === '└');

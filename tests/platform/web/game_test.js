@@ -55,8 +55,8 @@ test('a player who halves wins every round, sets the high score and finds it aft
 
     // The farewell ends the session; the page keeps the screen and offers another.
     await web.keys(page, 'n');
-    board = await web.waitForEnd(page);
-    assert.equal(board.row(21).trimEnd(), web.FAREWELL);
+    board =
+      await web.waitForEnd(page, (b) => b.row(21).trimEnd() === web.FAREWELL, 'the farewell');
     assert.deepEqual(board.cursor, { row: 22, col: 1, visible: true });
     assert.equal(await page.evaluate(() => window.tavrin.waiting()), false);
     assert.match(await page.$eval('#ended', (e) => e.textContent), /Play again/);

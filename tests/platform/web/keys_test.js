@@ -51,8 +51,7 @@ test('on a touch device a row of on-screen keys plays a whole session', async ()
   await tap(page, 'Q');
   await web.waitFor(page, (b) => b.row(21).startsWith(web.PLAY_AGAIN), 'the question');
   await tap(page, 'N');
-  board = await web.waitForEnd(page);
-  assert.equal(board.row(21).trimEnd(), web.FAREWELL);
+  board = await web.waitForEnd(page, (b) => b.row(21).trimEnd() === web.FAREWELL, 'the farewell');
   await tap(page, 'Enter');
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen again');
   await page.close();

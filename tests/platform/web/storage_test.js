@@ -82,8 +82,8 @@ test('a store that fails ends the game with the failure\'s message, and the page
           return put.call(this, value, key);
         };
       }));
-    await web.waitText(page, 'Hit any key to return to system', 'the failure report');
-    const board = await web.board(page);
+    const board =
+      await web.waitText(page, 'Hit any key to return to system', 'the failure report');
     assert.ok(board.shows('Disk full'), board.rows.join('\n'));
     await web.keys(page, 'x');
     await web.waitForEnd(page);

@@ -396,7 +396,11 @@
     },
     // True while the game waits for a key with all it wrote in the widget.
     waiting() {
-      return running && awaitingKey && unparsed === 0;
+      return running && awaitingKey && window.tavrin.drawn();
+    },
+    // True when all the game wrote is in the widget.
+    drawn() {
+      return terminal !== null && unparsed === 0;
     },
   });
 })();
