@@ -32,7 +32,7 @@ inline constexpr Key kCtrlBreak{0, 0xFF};
 struct DeviceEvents {
   // The program cannot go on: a termination signal, a terminal that has gone
   // away, the end of redirected input, a screen that cannot be written.
-  std::optional<ProcessEnd> end;
+  std::optional<ProgramEnd> end;
   // The terminal may have another size and has lost what it showed: a resize,
   // a return from a stop.
   bool reshaped = false;
@@ -107,6 +107,10 @@ class TerminalDevice {
   // Stops the process until it is continued, with the terminal's settings as
   // found meanwhile; called with the screen already handed back.
   virtual void StopUntilContinued() = 0;
+  // The bytes that give a terminal of bytes back at once as it stands now,
+  // given after every screen, for a device whose process may end before the
+  // session can give the terminal back (a fault).
+  virtual void KeepHandBack(std::string_view /*bytes*/) {}
   // Puts every setting of the terminal back as found; keys and events are no
   // longer taken. Called once the screen is handed back.
   virtual void RestoreSettings() = 0;

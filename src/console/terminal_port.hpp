@@ -2,19 +2,11 @@
 
 #include <chrono>
 
+#include "console/program_end.hpp"
 #include "console/screen.hpp"
 #include "console/text.hpp"
 
 namespace tavrin::console {
-
-// How a process ends when it does not return from the game: the keyboard ran
-// dry or went away, a termination signal arrived, or a failure report finished.
-// Whoever catches it hands the terminal back and leaves with `exit_status`, or,
-// when `signal` is set, by that signal.
-struct ProcessEnd {
-  int exit_status = 0;
-  int signal = 0;
-};
 
 // The seam between the console and whatever shows the screen and delivers keys:
 // the terminal session on a platform's device, or a scripted terminal in tests.
@@ -25,7 +17,7 @@ class TerminalPort {
   // Make the terminal show `screen`; called whenever the program is about to wait.
   virtual void Present(const Screen& screen) = 0;
   // The next key as one character (code 0 for keys without one); waits for it.
-  // Throws ProcessEnd when no key can come any more.
+  // Throws ProgramEnd when no key can come any more.
   virtual Text ReadKey() = 0;
   // The oldest waiting key (two characters, 0 and the scan code, for a key
   // without a character), or the empty text when none is waiting.

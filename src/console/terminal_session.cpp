@@ -63,7 +63,7 @@ TerminalSession::TerminalSession(TerminalDevice& device)
       keys_(device.SpeaksUtf8()) {}
 
 TerminalSession::~TerminalSession() {
-  if (shown_ || notice_) GiveBack(shown_.value_or(Screen{}));
+  GiveBack(shown_.value_or(Screen(start_cursor_)));
 }
 
 bool TerminalSession::IsInteractive() const {
@@ -120,6 +120,7 @@ void TerminalSession::Present(const Screen& screen) {
   shown_ = screen;
   // The notice stays until the terminal is large enough for the screen again.
   if (!notice_) Show(screen);
+  if (!device_.Cells()) device_.KeepHandBack(GiveBackBytes());
 }
 
 Text TerminalSession::ReadKey() {
@@ -167,6 +168,11 @@ void TerminalSession::Pause(std::chrono::milliseconds duration) {
 void TerminalSession::GiveBack(const Screen& screen) {
   if (given_back_) return;
   given_back_ = true;
+  // A terminal that was never drawn on is left as it is.
+  if (!shown_ && !notice_) {
+    device_.RestoreSettings();
+    return;
+  }
   if (CellDisplay* cells = device_.Cells()) {
     // A console has no screen of its own for the notice: it stays.
     if (!notice_) cells->Draw(screen);
@@ -193,7 +199,7 @@ std::string TerminalSession::GiveBackBytes() const {
 
 void TerminalSession::ThrowIfEnded() {
   if (!pending_.end) return;
-  const ProcessEnd end = *pending_.end;
+  const ProgramEnd end = *pending_.end;
   pending_ = {};
   throw end;
 }

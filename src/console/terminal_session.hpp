@@ -31,7 +31,7 @@ namespace tavrin::console {
 // A wait for room to write lasts as long as the terminal takes, but any event
 // ends it; once the program hands the terminal back, kGiveBackPatience bounds
 // it. Whichever operation finds that the program cannot go on throws the
-// ProcessEnd the device reported.
+// ProgramEnd the device reported.
 class TerminalSession final : public TerminalPort {
  public:
   // How long a terminal gets to say where its cursor stands. A local terminal
@@ -64,7 +64,8 @@ class TerminalSession final : public TerminalPort {
   bool IsInteractive() const override;
 
   // Leaves the terminal as the program found it, showing `screen` with its
-  // cursor; keys and events are no longer taken. Later calls do nothing.
+  // cursor (one never drawn on keeps what it showed); keys and events are no
+  // longer taken. Later calls do nothing.
   void GiveBack(const Screen& screen);
   // The bytes that give a terminal of bytes back at once, for a fault, after
   // which not even GiveBack can run: the notice left, the scroll region, the

@@ -8,15 +8,16 @@
 
 namespace tavrin::game {
 
-ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port, store::ScoreFile& file,
-                      float time_of_day, screens::ResetOffer reset_offer) {
+console::ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port,
+                               store::ScoreFile& file, float time_of_day,
+                               screens::ResetOffer reset_offer) {
   console::Console console(screen, port);
   store::HighScoreStore store(file, console);
   MainProgram program(console, store, reset_offer);
   try {
     program.Run(time_of_day);
-  } catch (const console::ProcessEnd& end) {
-    return {end.exit_status, end.signal, {}};
+  } catch (const console::ProgramEnd& end) {
+    return end;
   } catch (const std::exception& failure) {
     return {1, 0, failure.what()};
   }

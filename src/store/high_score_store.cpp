@@ -106,7 +106,7 @@ void HighScoreStore::StopOnFailure(const console::Text& message) {
     console_.ReadKey();
     console_.PutLine("");
   }
-  throw console::ProcessEnd{0, 0};
+  throw console::ProgramEnd{0, 0};
 }
 
 }  // namespace tavrin::store

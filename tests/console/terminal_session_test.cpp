@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kAskCursor = "\x1b[6n";
 constexpr std::string_view kEnterNotice = "\x1b[?1049h";
 constexpr std::string_view kLeaveNotice = "\x1b[?1049l";
-constexpr ProcessEnd kTerminated{0, 15};
+const ProgramEnd kTerminated{0, 15};
 
 // A device whose keys, sizes and events are a script: each wait takes the
 // next step of it, and a wait with the script run dry is the end of the input.
@@ -93,7 +93,7 @@ class ScriptedDevice final : public TerminalDevice {
   }
   DeviceEvents Await(KeyQueue& keys, Deadline deadline, Waiting) override {
     waits.push_back(deadline);
-    if (script.empty()) return {ProcessEnd{0, 0}, false, false};
+    if (script.empty()) return {ProgramEnd{0, 0}, false, false};
     const Step step = script.front();
     script.pop_front();
     if (step.size) size = step.size;
@@ -150,10 +150,10 @@ std::string Repainted(const Screen& screen, TerminalShape shape) {
 }
 
 template <typename Operation>
-std::optional<ProcessEnd> EndOf(Operation operation) {
+std::optional<ProgramEnd> EndOf(Operation operation) {
   try {
     operation();
-  } catch (const ProcessEnd& end) {
+  } catch (const ProgramEnd& end) {
     return end;
   }
   return std::nullopt;
@@ -322,7 +322,7 @@ TEST(TerminalSessionEvents, AnEndEndsEveryOperationAndAStopGivesTheTerminalBackF
     DeviceEvents stop;
     stop.stop = true;
     device.taken = {stop, DeviceEvents{kTerminated, false, false}};
-    const std::optional<ProcessEnd> end = EndOf([&] { c.run(session); });
+    const std::optional<ProgramEnd> end = EndOf([&] { c.run(session); });
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->signal, kTerminated.signal);
     ASSERT_GE(device.calls.size(), before + 2);
@@ -364,7 +364,7 @@ TEST(TerminalSessionWrite, AWriteWaitsThroughEventsUntilOneEndsIt) {
     EXPECT_FALSE(call.deadline.has_value()) << "during play, as long as it takes";
   }
   device.write_stalls = DeviceEvents{kTerminated, false, false};
-  const std::optional<ProcessEnd> end = EndOf([&] { session.Present(ScreenWith("never")); });
+  const std::optional<ProgramEnd> end = EndOf([&] { session.Present(ScreenWith("never")); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->signal, kTerminated.signal);
 }

@@ -57,7 +57,7 @@ class WholeGame : public ::testing::Test {
     terminal_.Type("n" + keys);
     try {
       program_.Run(0);
-    } catch (const console::ProcessEnd&) {
+    } catch (const console::ProgramEnd&) {
       ended_by_keyboard_ = true;
     }
   }

@@ -65,7 +65,7 @@ TEST(NumberEntryScreen, CursorShowsOnlyWhileWaitingAtTheNextColumn) {
   console::Screen screen;
   console::Console console(screen, terminal);
   float col = 21;
-  EXPECT_THROW(GetNumber(console, 2, col, 17, 10), console::ProcessEnd);
+  EXPECT_THROW(GetNumber(console, 2, col, 17, 10), console::ProgramEnd);
   // The last frame is the one shown while waiting for the key after Backspace.
   EXPECT_TRUE(terminal.LastFrame().CursorVisible());
   EXPECT_EQ(terminal.LastFrame().Cursor(), (console::Position{17, 22}));

@@ -60,7 +60,7 @@ class Title : public ::testing::Test {
     try {
       ShowTitle(console_, state_, store_, reset_offer_);
       return true;
-    } catch (const console::ProcessEnd&) {
+    } catch (const console::ProgramEnd&) {
       return false;
     }
   }

@@ -31,7 +31,7 @@ class Store : public ::testing::Test {
   std::optional<std::string> Stopped(Operation operation) {
     try {
       operation();
-    } catch (const console::ProcessEnd& end) {
+    } catch (const console::ProgramEnd& end) {
       EXPECT_EQ(end.exit_status, 0);
       EXPECT_EQ(end.signal, 0);
       return testing::RowUtf8(screen_, 2);
@@ -189,7 +189,7 @@ TEST_F(Store, SaveAnnouncesBeforeItReportsAFailure) {
     HighScoreStore store(file, console);
     state_.HiScore = 600;
     EXPECT_THROW(store.SaveHighScore(state_, [&] { console.PutLine("announced"); }),
-                 console::ProcessEnd);
+                 console::ProgramEnd);
     EXPECT_EQ(testing::RowUtf8(screen, 1), "announced");
     EXPECT_EQ(testing::RowUtf8(screen, 3), opening_fails ? kPermissionDenied : kDiskFull);
     EXPECT_EQ(file.OpenNow(), 0);
@@ -279,7 +279,7 @@ TEST_F(Report, WaitsForAKeyTypedAfterThePrompt) {
   testing::MemoryScoreFile file;
   HighScoreStore store(file, console);
 
-  EXPECT_THROW(store.StopOnFailure(kDiskFull), console::ProcessEnd);
+  EXPECT_THROW(store.StopOnFailure(kDiskFull), console::ProgramEnd);
   EXPECT_EQ(prompts_seen, 1);
   EXPECT_EQ(terminal.KeysLeft(), 0u);
   EXPECT_GT(terminal.Paused(), std::chrono::milliseconds(0));
@@ -295,7 +295,7 @@ TEST_F(Report, DoesNotWaitWhenRedirected) {
   testing::MemoryScoreFile file;
   HighScoreStore store(file, console);
 
-  EXPECT_THROW(store.StopOnFailure(kAccessError), console::ProcessEnd);
+  EXPECT_THROW(store.StopOnFailure(kAccessError), console::ProgramEnd);
   EXPECT_EQ(terminal.KeysLeft(), 2u);
   EXPECT_EQ(terminal.Paused(), std::chrono::milliseconds(0));
   EXPECT_EQ(testing::RowUtf8(screen_, 21), kAccessError);

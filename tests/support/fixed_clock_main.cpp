@@ -3,6 +3,14 @@
 // test and the session benchmark compare their screens with.
 #include "platform/posix/play_on_terminal.hpp"
 
+namespace {
+
+tavrin::game::ClockReading Midnight() {
+  return {};
+}
+
+}  // namespace
+
 int main() {
-  return tavrin::platform::PlayOnTerminal(0.0f, tavrin::screens::ResetOffer::kOffered);
+  return tavrin::platform::PlayOnTerminal(Midnight, tavrin::screens::ResetOffer::kOffered);
 }

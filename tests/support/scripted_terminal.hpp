@@ -46,7 +46,7 @@ class ScriptedTerminal : public console::TerminalPort {
   }
   console::Text ReadKey() override {
     if (keys_.empty() && player_) Type(player_(last_frame_));
-    if (keys_.empty()) throw console::ProcessEnd{0, 0};
+    if (keys_.empty()) throw console::ProgramEnd{0, 0};
     console::Text key = keys_.front();
     keys_.pop_front();
     return key.size() == 2 ? console::Text(1, '\0') : key;

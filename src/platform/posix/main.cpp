@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "game/command_line.hpp"
-#include "game/time_of_day.hpp"
 #include "platform/posix/local_clock.hpp"
 #include "platform/posix/play_on_terminal.hpp"
 #include "platform/posix/standard_descriptors.hpp"
@@ -19,8 +18,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command.play) {
-    return platform::PlayOnTerminal(game::TimeOfDay(platform::ReadLocalClock()),
-                                    command.reset_offer);
+    return platform::PlayOnTerminal(platform::ReadLocalClock, command.reset_offer);
   }
   return game::PrintAnswer(command);
 }

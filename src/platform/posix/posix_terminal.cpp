@@ -39,7 +39,7 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
   raw_keyboard_.Enter();
 }
 
-void PosixTerminal::PrepareFaultHandBack(std::string_view bytes) {
+void PosixTerminal::KeepHandBack(std::string_view bytes) {
   faults_.Prepare(bytes);
 }
 
@@ -63,11 +63,11 @@ PosixTerminal::WriteResult PosixTerminal::Write(std::string_view bytes, Deadline
       break;
     case ScreenOutput::Outcome::kFailed:
       if (result.error == EPIPE) {
-        outcome.events.end = console::ProcessEnd{0, SIGPIPE};
+        outcome.events.end = console::ProgramEnd{0, SIGPIPE};
       } else if (result.error == EIO) {
-        outcome.events.end = console::ProcessEnd{0, SIGHUP};
+        outcome.events.end = console::ProgramEnd{0, SIGHUP};
       } else {
-        outcome.events.end = console::ProcessEnd{1, 0};
+        outcome.events.end = console::ProgramEnd{1, 0};
       }
       break;
   }
@@ -121,7 +121,7 @@ console::DeviceEvents PosixTerminal::EventsOf(SignalPipe::Signals signals) {
   console::DeviceEvents events;
   for (int signal = 1; signal < SignalPipe::kMaxSignal; ++signal) {
     if (signals.test(static_cast<std::size_t>(signal)) && SignalPipe::Ends(signal)) {
-      events.end = console::ProcessEnd{0, signal};
+      events.end = console::ProgramEnd{0, signal};
       return events;
     }
   }
@@ -148,7 +148,7 @@ PosixTerminal::ReadOutcome PosixTerminal::ReadChunk(console::KeyQueue& keys) {
   return ReadOutcome::kBytes;
 }
 
-console::ProcessEnd PosixTerminal::EndOfInput() const {
+console::ProgramEnd PosixTerminal::EndOfInput() const {
   // A terminal that stops giving bytes has hung up; a file or pipe has ended.
   if (keyboard_is_terminal_) return {0, SIGHUP};
   return {0, 0};

@@ -49,16 +49,15 @@ class PosixTerminal final : public console::TerminalDevice {
   void StopUntilContinued() override;
   void RestoreSettings() override;
 
-  // The bytes that give the terminal back as it stands now, for a fault,
-  // after which the program's own giving back cannot run.
-  void PrepareFaultHandBack(std::string_view bytes);
+  // Kept for a fault, after which the program's own giving back cannot run.
+  void KeepHandBack(std::string_view bytes) override;
 
  private:
   enum class ReadOutcome { kBytes, kNone, kEnded };
 
   console::DeviceEvents EventsOf(SignalPipe::Signals signals);
   ReadOutcome ReadChunk(console::KeyQueue& keys);
-  console::ProcessEnd EndOfInput() const;
+  console::ProgramEnd EndOfInput() const;
 
   int keyboard_fd_;
   int screen_fd_;

@@ -3,10 +3,7 @@
 // program would end, and leaves the widget showing its last screen.
 #include <emscripten.h>
 
-#include "console/screen.hpp"
-#include "console/terminal_session.hpp"
-#include "game/program.hpp"
-#include "game/time_of_day.hpp"
+#include "game/play.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_score_file.hpp"
 #include "platform/web/web_terminal.hpp"
@@ -14,15 +11,7 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int tavrin_play() {
   using namespace tavrin;
   platform::WebTerminal terminal;
-  console::TerminalSession session(terminal);
-  // The widget never is too small, so the start goes on at once.
-  session.Start();
-  console::Screen screen(session.StartCursor());
   platform::WebScoreFile file;
-  const game::ProgramEnd end =
-      game::RunProgram(screen, session, file, game::TimeOfDay(platform::page::ReadClock()),
-                       screens::ResetOffer::kOffered);
-  session.GiveBack(screen);
-  if (!end.failure.empty()) platform::page::ReportFailure(end.failure);
-  return end.exit_status;
+  return game::Play(terminal, file, platform::page::ReadClock, {}, platform::page::ReportFailure)
+      .exit_status;
 }

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "game/command_line.hpp"
-#include "game/time_of_day.hpp"
 #include "platform/windows/local_clock.hpp"
 #include "platform/windows/play_on_console.hpp"
 
@@ -13,8 +12,7 @@ int main(int argc, char** argv) {
   if (arguments.size() == 1 && arguments[0] == "/?") arguments[0] = "--help";
   const game::CommandLine command = game::ReadCommandLine(arguments, "README.md beside tavrin.exe");
   if (command.play) {
-    return platform::PlayOnConsole(game::TimeOfDay(platform::ReadLocalClock()),
-                                   command.reset_offer);
+    return platform::PlayOnConsole(platform::ReadLocalClock, command.reset_offer);
   }
   return game::PrintAnswer(command);
 }

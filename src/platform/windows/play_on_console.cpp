@@ -1,12 +1,6 @@
 #include "platform/windows/play_on_console.hpp"
 
-#include <cstdio>
-#include <optional>
-#include <string>
-
-#include "console/screen.hpp"
-#include "console/terminal_session.hpp"
-#include "game/program.hpp"
+#include "game/play.hpp"
 #include "platform/windows/windows_score_file.hpp"
 #include "platform/windows/windows_terminal.hpp"
 
@@ -20,46 +14,13 @@ bool AloneOnConsole() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-// One key, showing nothing; keys typed before the farewell do not count.
-void AwaitOneKey(console::TerminalSession& session) {
-  try {
-    while (!session.PollKey().empty()) {
-    }
-    session.ReadKey();
-  } catch (const console::ProcessEnd&) {
-    // The window was closed meanwhile: nothing is left to wait for.
-  }
-}
-
 }  // namespace
 
-int PlayOnConsole(float time_of_day, screens::ResetOffer reset_offer) {
+int PlayOnConsole(game::ClockReading (*read_clock)(), screens::ResetOffer reset_offer) {
   WindowsTerminal terminal(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
-  console::TerminalSession session(terminal);
-  std::optional<std::string> problem;
-  std::optional<int> closed;
-  try {
-    problem = session.Start();
-  } catch (const console::ProcessEnd& end) {
-    closed = end.exit_status;
-  }
-  if (problem || closed) {
-    // Nothing written: the console gets back what it showed.
-    session.GiveBack(console::Screen(session.StartCursor()));
-    if (closed) return *closed;
-    std::fprintf(stderr, "tavrin: %s\n", problem->c_str());
-    return 1;
-  }
-
-  console::Screen screen(session.StartCursor());
   WindowsScoreFile file;
-  const game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day, reset_offer);
-  // After a failure report the key it asked for was that key already.
-  if (end.farewell && session.IsInteractive() && AloneOnConsole()) AwaitOneKey(session);
-  // Every way out gives the console back first, so the shell gets it as it was.
-  session.GiveBack(screen);
-  if (!end.failure.empty()) std::fprintf(stderr, "tavrin: %s\n", end.failure.c_str());
-  return end.exit_status;
+  const game::PlayOptions options{reset_offer, AloneOnConsole()};
+  return game::Play(terminal, file, read_clock, options, game::ReportOnStandardError).exit_status;
 }
 
 }  // namespace tavrin::platform

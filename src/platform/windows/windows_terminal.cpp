@@ -21,7 +21,7 @@ DWORD MillisecondsUntil(console::TerminalDevice::Deadline deadline) {
 
 console::DeviceEvents Closed() {
   console::DeviceEvents events;
-  events.end = console::ProcessEnd{WindowsTerminal::kClosedStatus, 0};
+  events.end = console::ProgramEnd{WindowsTerminal::kClosedStatus, 0};
   return events;
 }
 
@@ -48,7 +48,7 @@ WindowsTerminal::WriteResult WindowsTerminal::Write(std::string_view bytes, Dead
     if (!WriteFile(output_, bytes.data() + result.written,
                    static_cast<DWORD>(bytes.size() - result.written), &written, nullptr) ||
         written == 0) {
-      result.events.end = console::ProcessEnd{1, 0};
+      result.events.end = console::ProgramEnd{1, 0};
       return result;
     }
     result.written += written;
@@ -105,7 +105,7 @@ console::DeviceEvents WindowsTerminal::ReadBytes(console::KeyQueue& keys) {
   if (!ReadFile(input_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) ||
       got == 0) {
     console::DeviceEvents events;
-    events.end = console::ProcessEnd{0, 0};
+    events.end = console::ProgramEnd{0, 0};
     return events;
   }
   keys.PushBytes(std::span<const unsigned char>(buffer.data(), got));

@@ -101,7 +101,7 @@ std::string Outcome(Operation operation, float hi_score) {
       beaten = " beaten";
     }
     if (operation == Operation::kReset) store.ResetHighScore(state);
-  } catch (const console::ProcessEnd&) {
+  } catch (const console::ProgramEnd&) {
     stop = " stopped: " + testing::RowUtf8(screen, 2);
   }
   const std::string leaked = OpenDescriptors() == descriptors ? "" : " [descriptor left open]";

@@ -197,10 +197,10 @@ bool SameSettings(const termios& a, const termios& b) {
 }
 
 template <typename Operation>
-ProcessEnd EndOf(Operation operation) {
+ProgramEnd EndOf(Operation operation) {
   try {
     operation();
-  } catch (const ProcessEnd& end) {
+  } catch (const ProgramEnd& end) {
     return end;
   }
   ADD_FAILURE() << "the process did not end";
@@ -419,7 +419,7 @@ TEST(PosixTerminalKeyboard, AHungUpTerminalEndsTheProcessAsByHangUp) {
     TerminalSession& terminal = taken->session;
     pty.CloseMaster();
     const Clock::time_point before = Clock::now();
-    const ProcessEnd end = EndOf([&] { c.run(terminal); });
+    const ProgramEnd end = EndOf([&] { c.run(terminal); });
     EXPECT_EQ(end.exit_status, 0);
     EXPECT_EQ(end.signal, SIGHUP);
     EXPECT_LT(Clock::now() - before, testing::kPatience);
@@ -433,7 +433,7 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
     const auto taken = TakeOver(pty);
     TerminalSession& terminal = taken->session;
     std::thread sender([signal] { kill(getpid(), signal); });
-    const ProcessEnd end = EndOf([&] { terminal.ReadKey(); });
+    const ProgramEnd end = EndOf([&] { terminal.ReadKey(); });
     sender.join();
     EXPECT_EQ(end.exit_status, 0);
     EXPECT_EQ(end.signal, signal);
@@ -480,7 +480,7 @@ TEST(PosixTerminalStalled, ATerminationSignalEndsAWriteThatWaitsForRoom) {
     }
     kill(getpid(), SIGTERM);
   });
-  const ProcessEnd end = EndOf([&] { terminal.Present(screen); });
+  const ProgramEnd end = EndOf([&] { terminal.Present(screen); });
   sender.join();
   EXPECT_EQ(end.signal, SIGTERM);
 }
@@ -501,7 +501,7 @@ TEST(PosixTerminalRedirected, KeysAreTheBytesOfTheInputUntilItEnds) {
   EXPECT_EQ(terminal.PollKey(), Text(1, '\0'));
   EXPECT_EQ(terminal.ReadKey(), "\xff");
   for (const bool poll : {false, true}) {
-    const ProcessEnd end = EndOf([&] { poll ? terminal.PollKey() : terminal.ReadKey(); });
+    const ProgramEnd end = EndOf([&] { poll ? terminal.PollKey() : terminal.ReadKey(); });
     EXPECT_EQ(end.exit_status, 0);
     EXPECT_EQ(end.signal, 0);
   }
@@ -530,7 +530,7 @@ TEST(PosixTerminalRedirected, AClosedScreenPipeEndsTheProcessAsBySigpipe) {
   screen_out.CloseRead();
   Screen screen;
   screen.PutText("hello");
-  const ProcessEnd end = EndOf([&] { terminal.Present(screen); });
+  const ProgramEnd end = EndOf([&] { terminal.Present(screen); });
   EXPECT_EQ(end.exit_status, 0);
   EXPECT_EQ(end.signal, SIGPIPE);
 }

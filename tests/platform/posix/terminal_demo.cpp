@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     EchoKeys(console, argv[1]);
     session.GiveBack(screen);
     return 0;
-  } catch (const tavrin::console::ProcessEnd& end) {
+  } catch (const tavrin::console::ProgramEnd& end) {
     if (end.signal != 0) tavrin::platform::DieBySignal(end.signal);
     return end.exit_status;
   }

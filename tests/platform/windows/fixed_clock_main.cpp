@@ -3,6 +3,14 @@
 // test plays.
 #include "platform/windows/play_on_console.hpp"
 
+namespace {
+
+tavrin::game::ClockReading Midnight() {
+  return {};
+}
+
+}  // namespace
+
 int main() {
-  return tavrin::platform::PlayOnConsole(0.0f, tavrin::screens::ResetOffer::kOffered);
+  return tavrin::platform::PlayOnConsole(Midnight, tavrin::screens::ResetOffer::kOffered);
 }

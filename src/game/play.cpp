@@ -1,0 +1,82 @@
+#include "game/play.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "console/screen.hpp"
+#include "console/terminal_session.hpp"
+#include "game/program.hpp"
+
+namespace tavrin::game {
+namespace {
+
+// The farewell shown as the program leaves it, cursor and all, until one key;
+// keys typed before it was shown do not count.
+void HoldFarewell(console::TerminalSession& session, const console::Screen& screen) {
+  console::Screen last = screen;
+  last.SetCursorVisible(true);
+  try {
+    session.Present(last);
+    while (!session.PollKey().empty()) {
+    }
+    session.ReadKey();
+  } catch (const console::ProgramEnd&) {
+    // The terminal went away meanwhile: nothing is left to wait for.
+  }
+}
+
+console::ProgramEnd PlayInSession(console::TerminalSession& session, store::ScoreFile& file,
+                                  ClockReading (*read_clock)(), const PlayOptions& options) {
+  if (const std::optional<std::string> problem = session.Start()) {
+    session.GiveBack(console::Screen(session.StartCursor()));
+    return {1, 0, *problem};
+  }
+  console::Screen screen(session.StartCursor());
+  const console::ProgramEnd end =
+      RunProgram(screen, session, file, TimeOfDay(read_clock()), options.reset_offer);
+  // After a failure report the key it asked for was that key already.
+  if (end.farewell && options.hold_farewell && session.IsInteractive()) {
+    HoldFarewell(session, screen);
+  }
+  session.GiveBack(screen);
+  return end;
+}
+
+}  // namespace
+
+console::ProgramEnd Play(console::TerminalDevice& device, store::ScoreFile& file,
+                         ClockReading (*read_clock)(), const PlayOptions& options,
+                         FailureReport report) {
+  console::ProgramEnd end;
+  try {
+    // Every way out of the session gives the terminal back, so that the
+    // report and whoever has the terminal next find it as it was.
+    console::TerminalSession session(device);
+    end = PlayInSession(session, file, read_clock, options);
+  } catch (const console::ProgramEnd& stop) {
+    end = stop;
+  } catch (const std::exception& failure) {
+    end = TerminalFailure(failure);
+  }
+  if (!end.failure.empty()) report(end.failure);
+  return end;
+}
+
+console::ProgramEnd TerminalFailure(const std::exception& failure) {
+  // Running out of descriptors is no fault of the terminal's.
+  const auto* system = dynamic_cast<const std::system_error*>(&failure);
+  const bool out_of_descriptors =
+      system != nullptr && (system->code() == std::errc::too_many_files_open ||
+                            system->code() == std::errc::too_many_files_open_in_system);
+  return {1, 0,
+          std::string(out_of_descriptors ? "cannot start: " : "cannot use the terminal: ") +
+              failure.what()};
+}
+
+void ReportOnStandardError(std::string_view failure) {
+  std::fprintf(stderr, "tavrin: %.*s\n", static_cast<int>(failure.size()), failure.data());
+}
+
+}  // namespace tavrin::game
