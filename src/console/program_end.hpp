@@ -14,10 +14,7 @@ namespace tavrin::console {
 // that is set.
 struct ProgramEnd : std::exception {
   ProgramEnd(int exit_status = 0, int signal = 0, std::string failure = {}, bool farewell = false)
-      : exit_status(exit_status),
-        signal(signal),
-        failure(std::move(failure)),
-        farewell(farewell) {}
+      : exit_status(exit_status), signal(signal), failure(std::move(failure)), farewell(farewell) {}
 
   const char* what() const noexcept override {
     if (!failure.empty()) return failure.c_str();
