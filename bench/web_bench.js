@@ -223,7 +223,7 @@ async function keyTimes(browser, server) {
     for (;;) {
       const value = Math.floor((low + high) / 2);
       for (const key of [...String(value), 'Enter']) await press(key);
-      const board = await web.board(page);
+      const board = await web.waitFor(page, () => true, 'the answer to a guess');
       if (board.message === 'Right on ===') break;
       if (board.message === 'Too low <<<') low = value + 1;
       else high = value - 1;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-// The page's side of each call; "Module.page" is the object site/page.js
+// The page's side of each call; "Module.page" is the object site/game_bridge.js
 // hands over. Bytes cross as copies, as the page keeps what it is given past
 // the call. The bodies stay plain calls, as clang-format does not know
 // JavaScript.

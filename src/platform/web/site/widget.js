@@ -1,0 +1,173 @@
+'use strict';
+// Tavrin. Copyright (c) 2026 the Tavrin developers; MIT License, in LICENSE.txt.
+// The terminal widget the game is drawn on: xterm.js at the size that fits the
+// viewport, its colours, the frames' lines over it, the renderer that suits
+// the machine, the bell, and the screen and cursor as shown. The page has one
+// widget; before it is open the screen reads blank and fit and focus do
+// nothing.
+window.TavrinWidget = (() => {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const element = (id) => document.getElementById(id);
+
+  // A short list: each family the system lacks costs a lookup at the start,
+  // and the frames' lines are the page's own whatever the font.
+  const FONT_FAMILY = '"DejaVu Sans Mono", Menlo, Consolas, monospace';
+
+  // Once the next frame is drawn and the page is idle, or `patienceMs` later.
+  const whenIdle = window.requestIdleCallback || ((then) => setTimeout(then, 50));
+  const afterFrame = (then, patienceMs) =>
+    requestAnimationFrame(() => whenIdle(then, { timeout: patienceMs }));
+
+  let terminal = null;
+  let boxLines = null;
+  // The widget tells no one whether its cursor is shown, so the page follows
+  // the sequences that show and hide it.
+  let cursorVisible = true;
+
+  // Again whenever the visual viewport changes: a resize, a rotation, an
+  // on-screen keyboard, and whenever a note comes or goes beside the board.
+  function fit() {
+    if (!terminal) return;
+    const size = TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
+    if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
+  }
+
+  // Opens the widget in #terminal and gives it back (xterm.js's Terminal). The
+  // font size fits what stands beside the board, which is then in place.
+  function open() {
+    // Grey on black, as the game was drawn; white where more contrast is asked.
+    const moreContrast = matchMedia('(prefers-contrast: more), (forced-colors: active)');
+    const colours = () => {
+      const foreground = moreContrast.matches ? '#ffffff' : '#aaaaaa';
+      return { foreground, background: '#000000' };
+    };
+    const theme = () => {
+      const { foreground, background } = colours();
+      return {
+        background, foreground, cursor: foreground, cursorAccent: background, black: background,
+        white: foreground,
+      };
+    };
+
+    // The first frame that shows the board shows it at its fitted size.
+    const widget = new Terminal({
+      cols: COLUMNS,
+      rows: ROWS,
+      scrollback: 0,
+      fontFamily: FONT_FAMILY,
+      fontSize: TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY),
+      customGlyphs: true,
+      cursorStyle: 'underline',
+      cursorInactiveStyle: 'underline',
+      cursorBlink: true,
+      theme: theme(),
+    });
+    widget.open(element('terminal'));
+    terminal = widget;
+    // The box lines join from a frame after the first: drawn over it, they
+    // would make the first one wait.
+    boxLines = new TavrinBoxLines.BoxLines(widget, colours);
+    afterFrame(() => {
+      boxLines.enable(true);
+      boxLines.draw(0, ROWS - 1);
+    }, 100);
+    moreContrast.addEventListener('change', () => {
+      widget.options.theme = theme();
+      boxLines.draw(0, ROWS - 1);
+    });
+
+    window.addEventListener('resize', fit);
+    window.visualViewport?.addEventListener('resize', fit);
+
+    const cursorMode = (visible) => (params) => {
+      if (params.includes(25)) cursorVisible = visible;
+      return false;
+    };
+    widget.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
+    widget.parser.registerCsiHandler({ prefix: '?', final: 'l' }, cursorMode(false));
+    widget.parser.registerEscHandler({ final: 'c' }, () => {
+      cursorVisible = true;
+      return false;
+    });
+
+    widget.onBell(ring);
+    return widget;
+  }
+
+  let audio = null;
+  function ring() {
+    try {
+      audio = audio || new AudioContext();
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.frequency.value = 800;
+      volume.gain.value = 0.1;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.12);
+    } catch {
+      // A page without sound still plays.
+    }
+  }
+
+  // On a graphics processor WebGL draws the box characters as lines that join.
+  // Drawn in software it is slower than the DOM renderer, which draws them with
+  // the font, so that one stays then, and the WebGL addon is not even loaded.
+  function drawWithWebgl() {
+    const probe = document.createElement('canvas').getContext('webgl2',
+      { failIfMajorPerformanceCaveat: true });
+    if (!probe) return;
+    const names = probe.getExtension('WEBGL_debug_renderer_info');
+    const renderer =
+      String(probe.getParameter(names ? names.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+    probe.getExtension('WEBGL_lose_context')?.loseContext();
+    if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) return;
+    const script = document.createElement('script');
+    script.src = 'addon-webgl.js';
+    script.onload = () => {
+      try {
+        const webgl = new WebglAddon.WebglAddon();
+        webgl.onContextLoss(() => {
+          webgl.dispose();
+          boxLines.enable(true, true);
+        });
+        terminal.loadAddon(webgl);
+        boxLines.enable(false);
+      } catch {
+        // The DOM renderer stays.
+      }
+    };
+    document.head.append(script);
+  }
+
+  return {
+    ROWS,
+    afterFrame,
+    open,
+    fit,
+    focus: () => terminal?.focus(),
+    drawWithWebgl,
+    // Calls `then` once the widget has parsed all it was given.
+    afterWrites: (then) => terminal.write('', then),
+    // The 25 rows as shown, 80 characters each.
+    screen() {
+      const rows = [];
+      const buffer = terminal?.buffer.active;
+      for (let row = 0; row < ROWS; ++row) {
+        const line = buffer?.getLine(buffer.viewportY + row);
+        rows.push((line ? line.translateToString(false, 0, COLUMNS) : '').padEnd(COLUMNS));
+      }
+      return rows;
+    },
+    // 1-based; a cursor past the end of a row stands in column 80.
+    cursor() {
+      const buffer = terminal?.buffer.active;
+      return {
+        row: (buffer?.cursorY ?? 0) + 1,
+        col: Math.min(buffer?.cursorX ?? 0, COLUMNS - 1) + 1,
+        visible: cursorVisible,
+      };
+    },
+  };
+})();
