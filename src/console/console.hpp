@@ -41,8 +41,6 @@ class Console {
   }
   bool IsInteractive() const { return port_.IsInteractive(); }
 
-  const Screen& screen() const { return screen_; }
-
  private:
   Screen& screen_;
   TerminalPort& port_;

@@ -50,12 +50,6 @@ void Screen::Beep() {
   ++beeps_;
 }
 
-Text Screen::RowText(int row) const {
-  Text text;
-  for (int col = 1; col <= kCols; ++col) text += static_cast<char>(Cell(row, col));
-  return text;
-}
-
 void Screen::WriteItem(const Text& item) {
   const auto length = static_cast<long>(item.size());
   if (length > kPastEnd - cursor_.col && cursor_.col > 1) LineEnd();

@@ -39,7 +39,6 @@ class Screen {
   unsigned char Cell(int row, int col) const { return At(row, col).code; }
   // False for a cell that still holds whatever the terminal showed at start.
   bool IsWritten(int row, int col) const { return At(row, col).written; }
-  Text RowText(int row) const;
   Position Cursor() const { return cursor_; }
   bool CursorVisible() const { return visible_; }
 

@@ -17,21 +17,11 @@ int FirstCode(const Text& text) {
   return static_cast<unsigned char>(text.front());
 }
 
-Text CharacterOf(int code) {
-  if (code < 0 || code > 255) throw ConsoleError(kIllegalFunctionCall);
-  return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
-}
-
 Text Repeated(int count, char character) {
   if (count < 0 || static_cast<std::size_t>(count) > kMaxTextLength) {
     throw ConsoleError(kIllegalFunctionCall);
   }
   return Text(static_cast<std::size_t>(count), character);
-}
-
-Text Joined(const Text& first, const Text& second) {
-  if (first.size() + second.size() > kMaxTextLength) throw ConsoleError(kIllegalFunctionCall);
-  return first + second;
 }
 
 }  // namespace tavrin::console

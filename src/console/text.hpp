@@ -18,13 +18,7 @@ Text UpperCase(const Text& text);
 // The code of the first character; the empty text is refused.
 int FirstCode(const Text& text);
 
-// The one-character text of a code from 0 to 255; other codes are refused.
-Text CharacterOf(int code);
-
 // n copies of one character; a negative count is refused.
 Text Repeated(int count, char character);
-
-// Joining that refuses a result longer than a text may be.
-Text Joined(const Text& first, const Text& second);
 
 }  // namespace tavrin::console

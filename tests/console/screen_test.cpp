@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "console/console_error.hpp"
+#include "support/screen_text.hpp"
 
 namespace tavrin::console {
 namespace {
 
 Text Cells(const Screen& screen, int row, int first_col, int last_col) {
-  return screen.RowText(row).substr(static_cast<std::size_t>(first_col - 1),
-                                    static_cast<std::size_t>(last_col - first_col + 1));
+  return testing::RowText(screen, row)
+      .substr(static_cast<std::size_t>(first_col - 1),
+              static_cast<std::size_t>(last_col - first_col + 1));
 }
 
 TEST(ScreenWrite, ItemThatDoesNotFitMovesToTheNextRowWhole) {
@@ -94,7 +96,7 @@ TEST(ScreenLineEnd, ScrollsOnlyFromTheLastTwoRows) {
     EXPECT_EQ(Cells(screen, 1, 1, 6), c.scrolls ? "second" : "top   ");
     EXPECT_EQ(Cells(screen, 25, 1, 6), "bottom");
     if (c.scrolls) {
-      EXPECT_EQ(screen.RowText(24), Text(80, ' '));
+      EXPECT_EQ(testing::RowText(screen, 24), Text(80, ' '));
       EXPECT_TRUE(screen.IsWritten(24, 1));
     }
   }
@@ -114,7 +116,7 @@ TEST(ScreenMoveCursor, AcceptsTheScreenAndRefusesEverythingElse) {
   screen.MoveCursor(1, 80);
   EXPECT_EQ(screen.Cursor(), (Position{1, 80}));
   for (const Position& bad : {Position{0, 5}, Position{26, 1}, Position{5, 0}, Position{5, 81}}) {
-    SCOPED_TRACE(testing::Message() << bad.row << "," << bad.col);
+    SCOPED_TRACE(::testing::Message() << bad.row << "," << bad.col);
     try {
       screen.MoveCursor(bad.row, bad.col);
       ADD_FAILURE() << "accepted";
@@ -131,7 +133,8 @@ TEST(ScreenClear, BlanksEveryRowHomesTheCursorAndKeepsVisibility) {
   screen.MoveCursor(25, 1);
   screen.PutText("status");
   screen.ClearScreen();
-  for (int row = 1; row <= Screen::kRows; ++row) EXPECT_EQ(screen.RowText(row), Text(80, ' '));
+  for (int row = 1; row <= Screen::kRows; ++row)
+    EXPECT_EQ(testing::RowText(screen, row), Text(80, ' '));
   EXPECT_TRUE(screen.IsWritten(25, 80));
   EXPECT_EQ(screen.Cursor(), (Position{1, 1}));
   EXPECT_TRUE(screen.CursorVisible());

@@ -14,6 +14,7 @@
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/size_notice.hpp"
+#include "support/screen_text.hpp"
 
 namespace tavrin::console {
 namespace {
@@ -115,7 +116,7 @@ class ScriptedDevice final : public TerminalDevice {
    public:
     explicit RecordedCells(ScriptedDevice& device) : device_(device) {}
     void Draw(const Screen& screen) override {
-      device_.calls.push_back({"draw", screen.RowText(1), {}});
+      device_.calls.push_back({"draw", testing::RowText(screen, 1), {}});
     }
     void Draw(const PlainFrame& frame) override {
       device_.frames.push_back(frame);

@@ -102,7 +102,7 @@ TEST_F(WholeGame, TopScoreInEveryRoundSetsANewHighScore) {
 class BisectingPlayer {
  public:
   std::string operator()(const console::Screen& screen) {
-    if (screen.RowText(21).starts_with("       Want to play again?")) {
+    if (testing::RowText(screen, 21).starts_with("       Want to play again?")) {
       Settle(screen);
       return "n";
     }
@@ -127,7 +127,7 @@ class BisectingPlayer {
 
  private:
   static std::string Message(const console::Screen& screen) {
-    return screen.RowText(8).substr(7, 19);
+    return testing::RowText(screen, 8).substr(7, 19);
   }
 
   void Settle(const console::Screen& screen) {

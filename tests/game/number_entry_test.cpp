@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "state/game_state.hpp"
+#include "support/screen_text.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace tavrin::game {
@@ -33,7 +34,7 @@ TEST_P(NumberEntry, ReturnsEchoesAndMovesTheColumn) {
   float col = 26;
   const float result = GetNumber(console, c.max_len, col, 13, c.max_value);
   EXPECT_EQ(result, c.result);
-  EXPECT_EQ(screen.RowText(13).substr(25, c.field.size()), c.field);
+  EXPECT_EQ(testing::RowText(screen, 13).substr(25, c.field.size()), c.field);
   EXPECT_EQ(col, c.col_after);
   EXPECT_EQ(screen.BeepCount(), c.beeps);
   EXPECT_FALSE(screen.CursorVisible());
@@ -81,7 +82,7 @@ TEST(NumberEntryScreen, EarlierDigitsStayUntilOverwritten) {
   EXPECT_EQ(GetNumber(console, 2, col, 17, 10), state::QuitMarker);
   col = 21;
   EXPECT_EQ(GetNumber(console, 2, col, 17, 10), 3);
-  EXPECT_EQ(screen.RowText(17).substr(20, 2), "32");
+  EXPECT_EQ(testing::RowText(screen, 17).substr(20, 2), "32");
 }
 
 }  // namespace

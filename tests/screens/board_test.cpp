@@ -97,8 +97,8 @@ TEST_F(Board, FieldsShowFieldText) {
   UpdatePanel(console_, state_);
   EXPECT_EQ(RowUtf8(screen_, 3),
             "      │Hi-score: 1234567     │                   │Game #10            │");
-  EXPECT_EQ(screen_.RowText(7).substr(19, 4), "1   ");
-  EXPECT_EQ(screen_.RowText(5).substr(19, 6), "1100  ");
+  EXPECT_EQ(testing::RowText(screen_, 7).substr(19, 4), "1   ");
+  EXPECT_EQ(testing::RowText(screen_, 5).substr(19, 6), "1100  ");
 }
 
 TEST_F(Board, PanelClearsTheGuessFieldOverFourColumns) {
@@ -107,7 +107,7 @@ TEST_F(Board, PanelClearsTheGuessFieldOverFourColumns) {
   console_.MoveCursor(kGuessEntry.row, kGuessEntry.col);
   console_.PutText("4567");
   UpdatePanel(console_, state_);
-  EXPECT_EQ(screen_.RowText(kGuessEntry.row).substr(kGuessEntry.col - 1, 5), "     ");
+  EXPECT_EQ(testing::RowText(screen_, kGuessEntry.row).substr(kGuessEntry.col - 1, 5), "     ");
 }
 
 }  // namespace

@@ -5,9 +5,19 @@
 
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
+#include "console/text.hpp"
 #include "console/utf8_encoding.hpp"
 
 namespace tavrin::testing {
+
+// One row's 80 codes as a text.
+inline console::Text RowText(const console::Screen& screen, int row) {
+  console::Text text;
+  for (int col = 1; col <= console::Screen::kCols; ++col) {
+    text += static_cast<char>(screen.Cell(row, col));
+  }
+  return text;
+}
 
 // One row as UTF-8 with trailing blanks dropped, so snapshots read naturally.
 inline std::string RowUtf8(const console::Screen& screen, int row) {

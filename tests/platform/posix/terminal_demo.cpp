@@ -93,10 +93,10 @@ std::string CodeList(const Text& key) {
   return list;
 }
 
-void EchoKeys(Console& console, const std::string& model_path) {
+void EchoKeys(const Screen& screen, Console& console, const std::string& model_path) {
   Text keys = "keys:";
   for (;;) {
-    WriteModel(console.screen(), model_path);
+    WriteModel(screen, model_path);
     const Text key = console.ReadKey();
     if (key == "q") return;
     if (key == "p") {
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     Screen screen(session.StartCursor());
     Console console(screen, session);
     Draw(console);
-    EchoKeys(console, argv[1]);
+    EchoKeys(screen, console, argv[1]);
     session.GiveBack(screen);
     return 0;
   } catch (const tavrin::console::ProgramEnd& end) {
