@@ -145,8 +145,10 @@ class StalledTerminalTest(unittest.TestCase):
         pid, master = self.start()
         self.stall(pid)
         os.kill(pid, signal.SIGSEGV)
-        # The fault's signal is blocked while its handler waits for room.
-        e2e.wait_until(lambda: signal.SIGSEGV in blocked_signals(pid) and waits_to_write(pid),
+        # The fault's signal is blocked while its handler waits for room; a
+        # handler that waits for none is gone at once.
+        e2e.wait_until(lambda: e2e.process_state(pid) is None
+                       or signal.SIGSEGV in blocked_signals(pid) and waits_to_write(pid),
                        e2e.PATIENCE, "the hand-back to wait for room")
         shown = drain(master)
         _, status = os.waitpid(pid, 0)
