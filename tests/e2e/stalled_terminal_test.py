@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The real game on a pseudo-terminal whose reader stops reading: once a write
 of the game has to wait for room, SIGTERM, SIGHUP and SIGINT still end it
-within a second, by that signal; and where the game cannot open the terminal
-again and so writes to the descriptor it shares with its parent, a SIGKILL
-in the middle of that wait leaves the descriptor blocking.
+within a second, by that signal, and a fault still shows the cursor once the
+terminal drains; and where the game cannot open the terminal again and so
+writes to the descriptor it shares with its parent, a SIGKILL in the middle
+of that wait leaves the descriptor blocking.
 
 Usage: stalled_terminal_test.py PATH-TO-tavrin [unittest arguments]
 """
@@ -45,6 +46,31 @@ def waits_to_write(pid):
 
 # Added to the exit status of a parent that found its descriptor non-blocking.
 NON_BLOCKING = 64
+
+
+def blocked_signals(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("SigBlk:"):
+            bits = int(line.split()[1], 16)
+            return {number for number in signal.Signals if bits >> (number - 1) & 1}
+    raise KeyError("SigBlk")
+
+
+def drain(master):
+    """What the master side reads until the game's side has closed."""
+    shown = b""
+    deadline = time.monotonic() + e2e.PATIENCE
+    while time.monotonic() < deadline:
+        if not select.select([master], [], [], 0.1)[0]:
+            continue
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: nobody is left on the other side
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown
 
 
 def written_bytes(pid):
@@ -115,6 +141,21 @@ class StalledTerminalTest(unittest.TestCase):
                 self.assertTrue(os.WIFSIGNALED(status), status)
                 self.assertEqual(os.WTERMSIG(status), number)
 
+    def test_a_fault_while_a_write_waits_still_shows_the_cursor(self):
+        pid, master = self.start()
+        self.stall(pid)
+        os.kill(pid, signal.SIGSEGV)
+        # The fault's signal is blocked while its handler waits for room; a
+        # handler that waits for none is gone at once.
+        e2e.wait_until(lambda: e2e.process_state(pid) is None
+                       or signal.SIGSEGV in blocked_signals(pid) and waits_to_write(pid),
+                       e2e.PATIENCE, "the hand-back to wait for room")
+        shown = drain(master)
+        _, status = os.waitpid(pid, 0)
+        self.assertTrue(os.WIFSIGNALED(status), status)
+        self.assertEqual(os.WTERMSIG(status), signal.SIGSEGV)
+        self.assertIn(b"\x1b[?25h", shown, "cursor left hidden")
+
     def start_on_shared_terminal(self):
         """The game below a parent that shares its terminal, as a shell does,
         on a terminal it may not open again (as after su: another user's).
@@ -157,7 +198,9 @@ class StalledTerminalTest(unittest.TestCase):
         return parent, game, master
 
     def test_a_signal_while_a_write_to_a_shared_terminal_waits(self):
-        for number in (signal.SIGKILL, signal.SIGTERM):
+        # A fault's hand-back waits up to a second for room first.
+        for number, bound in ((signal.SIGKILL, 1.0), (signal.SIGTERM, 1.0),
+                              (signal.SIGSEGV, 2.0)):
             with self.subTest(signal=number.name):
                 parent, game, _ = self.start_on_shared_terminal()
                 terminal = os.readlink(f"/proc/{game}/fd/1")
@@ -171,7 +214,7 @@ class StalledTerminalTest(unittest.TestCase):
                 def parent_ended():
                     pid, status = os.waitpid(parent, os.WNOHANG)
                     return (status,) if pid else None
-                (status,) = e2e.wait_until(parent_ended, 1.0, "the game to end")
+                (status,) = e2e.wait_until(parent_ended, bound, "the game to end")
                 print(f"{number.name}: gone after {e2e.elapsed(sent):.3f} s")
                 self.assertEqual(os.waitstatus_to_exitcode(status), number,
                                  f"ended by {number.name} ({number}), blocking "

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "store/failure_texts.hpp"
-
 namespace tavrin::platform {
 
 // errno                                      message
@@ -26,11 +24,10 @@ namespace tavrin::platform {
 //                                            a driver, a FIFO without a reader,
 //                                            a vanished network file)
 // EIO                                        Device I/O error
-// anything else, at the opening              Too many files (cannot be created)
-// anything else, later                       Device I/O error
+// anything else                              as the step gives it (UnsortedFailure)
 // No errno tells a write fault apart from other device errors, so EIO covers
 // both and "Device fault" never arises.
-console::Text FailureMessage(int error, FileStep step) {
+console::Text FailureMessage(int error, store::FileStep step) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -72,7 +69,7 @@ console::Text FailureMessage(int error, FileStep step) {
     case EIO:
       return store::kDeviceIoError;
     default:
-      return step == FileStep::kOpening ? store::kTooManyFiles : store::kDeviceIoError;
+      return store::UnsortedFailure(step);
   }
 }
 

@@ -169,7 +169,7 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
     const int close_error = file_.Close();
     if (error == 0) error = close_error;
     if (error == 0) return std::nullopt;
-    return FailureMessage(error, FileStep::kWriting);
+    return FailureMessage(error, store::FileStep::kWriting);
   }
 
   FilePlace place_;
@@ -209,17 +209,17 @@ store::Opening PosixScoreFile::OpenForWriting() {
   // directory.
   FilePlace place;
   if (const int error = FindPlace(kName, place)) {
-    return {nullptr, FailureMessage(error, FileStep::kOpening)};
+    return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
   }
   const auto deadline = std::chrono::steady_clock::now() + kLockBound;
   for (;;) {
     int open_error = 0;
     FileDescriptor file = OpenAtPlace(place, kWriteFlags, open_error);
-    if (!file.IsOpen()) return {nullptr, FailureMessage(open_error, FileStep::kOpening)};
+    if (!file.IsOpen()) return {nullptr, FailureMessage(open_error, store::FileStep::kOpening)};
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
       const int error = errno;
-      return {nullptr, FailureMessage(error, FileStep::kOpening)};
+      return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
     }
     // A device or a FIFO is written as a stream, where no reader can see half
     // of a file.
@@ -231,7 +231,7 @@ store::Opening PosixScoreFile::OpenForWriting() {
     const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
     if (error != 0 && !LocksUnsupported(error)) {
       // Held by another game for longer than any save takes: "Permission denied".
-      return {nullptr, FailureMessage(error, FileStep::kOpening)};
+      return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
     }
     if (error == 0) {
       // The save that held the file while this game waited may have put a new
@@ -239,11 +239,11 @@ store::Opening PosixScoreFile::OpenForWriting() {
       // the same name); that one is the file to hold.
       if (::fstat(file.Get(), &status) != 0) {
         const int stat_error = errno;
-        return {nullptr, FailureMessage(stat_error, FileStep::kOpening)};
+        return {nullptr, FailureMessage(stat_error, store::FileStep::kOpening)};
       }
       if (!StillNamed(place, status)) {
         if (std::chrono::steady_clock::now() >= deadline) {
-          return {nullptr, FailureMessage(EWOULDBLOCK, FileStep::kOpening)};
+          return {nullptr, FailureMessage(EWOULDBLOCK, store::FileStep::kOpening)};
         }
         continue;
       }

@@ -35,12 +35,12 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
       utf8_(LocaleUsesUtf8()),
       raw_keyboard_(keyboard_fd),
       output_(screen_fd),
-      faults_(output_.Fd(), keyboard_fd, raw_keyboard_.Original()) {
+      fault_hand_back_(output_, keyboard_fd, raw_keyboard_.Original()) {
   raw_keyboard_.Enter();
 }
 
 void PosixTerminal::KeepHandBack(std::string_view bytes) {
-  faults_.Prepare(bytes);
+  fault_hand_back_.Prepare(bytes);
 }
 
 std::optional<console::TerminalSize> PosixTerminal::Size() {
@@ -106,7 +106,7 @@ void PosixTerminal::StopUntilContinued() {
 void PosixTerminal::RestoreSettings() {
   const bool keyboard_back = raw_keyboard_.Restore();
   const int keyboard_error = errno;
-  faults_.Disarm();
+  fault_hand_back_.Disarm();
   const bool signals_back = signals_.RestoreDispositions();
   // Said after the screen's last bytes; a terminal that hung up (EIO) takes
   // neither settings nor a message.
@@ -117,10 +117,10 @@ void PosixTerminal::RestoreSettings() {
   if (!signals_back) std::fputs("tavrin: the signals' handling was not put back\n", stderr);
 }
 
-console::DeviceEvents PosixTerminal::EventsOf(SignalPipe::Signals signals) {
+console::DeviceEvents PosixTerminal::EventsOf(SignalHandlers::Signals signals) {
   console::DeviceEvents events;
-  for (int signal = 1; signal < SignalPipe::kMaxSignal; ++signal) {
-    if (signals.test(static_cast<std::size_t>(signal)) && SignalPipe::Ends(signal)) {
+  for (int signal = 1; signal < SignalHandlers::kMaxSignal; ++signal) {
+    if (signals.test(static_cast<std::size_t>(signal)) && SignalHandlers::Ends(signal)) {
       events.end = console::ProgramEnd{0, signal};
       return events;
     }

@@ -8,10 +8,10 @@
 #include "console/screen.hpp"
 #include "console/terminal_device.hpp"
 #include "console/terminal_size.hpp"
-#include "platform/posix/fatal_signals.hpp"
+#include "platform/posix/fault_hand_back.hpp"
 #include "platform/posix/raw_keyboard.hpp"
 #include "platform/posix/screen_output.hpp"
-#include "platform/posix/signal_pipe.hpp"
+#include "platform/posix/signal_handlers.hpp"
 
 namespace tavrin::platform {
 
@@ -55,7 +55,7 @@ class PosixTerminal final : public console::TerminalDevice {
  private:
   enum class ReadOutcome { kBytes, kNone, kEnded };
 
-  console::DeviceEvents EventsOf(SignalPipe::Signals signals);
+  console::DeviceEvents EventsOf(SignalHandlers::Signals signals);
   ReadOutcome ReadChunk(console::KeyQueue& keys);
   console::ProgramEnd EndOfInput() const;
 
@@ -67,9 +67,9 @@ class PosixTerminal final : public console::TerminalDevice {
   // Built in this order, so that each is handed back by its own destructor
   // should a later step fail.
   RawKeyboard raw_keyboard_;
-  SignalPipe signals_;
+  SignalHandlers signals_;
   ScreenOutput output_;
-  FatalSignals faults_;
+  FaultHandBack fault_hand_back_;
 };
 
 }  // namespace tavrin::platform

@@ -92,7 +92,7 @@ std::optional<console::Text> ReplacementFile::Commit(const console::Text& conten
   if (error == 0 && ::renameat(directory, new_name_.c_str(), directory, place_.name.c_str()) != 0) {
     error = errno;
   }
-  if (error != 0) return FailureMessage(error, FileStep::kWriting);
+  if (error != 0) return FailureMessage(error, store::FileStep::kWriting);
   new_name_.clear();
   return SyncDirectory();
 }
@@ -109,7 +109,7 @@ std::optional<console::Text> ReplacementFile::SyncDirectory() const {
   const int error = directory.Sync();
   // Some file systems cannot sync a directory at all.
   if (error == 0 || error == EINVAL) return std::nullopt;
-  return FailureMessage(error, FileStep::kWriting);
+  return FailureMessage(error, store::FileStep::kWriting);
 }
 
 }  // namespace tavrin::platform

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/posix/ready_wait.hpp"
-#include "platform/posix/timed_write.hpp"
+#include "platform/posix/signal_handlers.hpp"
 
 namespace tavrin::platform {
 namespace {

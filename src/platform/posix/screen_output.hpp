@@ -37,6 +37,7 @@ class ScreenOutput {
   Result Write(std::string_view bytes, int wake_fd) const;
   // Writes what the screen takes before it has taken nothing for `patience`;
   // for the way out, which must not wait on a terminal that never drains.
+  // Async-signal-safe, for the way out after a fault too.
   void WriteBestEffort(std::string_view bytes, std::chrono::milliseconds patience) const;
 
   // The descriptor written; it blocks when Shared().

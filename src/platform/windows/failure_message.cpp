@@ -1,7 +1,6 @@
 #include "platform/windows/failure_message.hpp"
 
 #include "platform/windows/windows_api.hpp"
-#include "store/failure_texts.hpp"
 
 namespace tavrin::platform {
 
@@ -26,9 +25,8 @@ namespace tavrin::platform {
 //   NETNAME_DELETED NETWORK_UNREACHABLE         drive or network share)
 //   BAD_NET_NAME
 // GEN_FAILURE IO_DEVICE READ_FAULT             Device I/O error
-// anything else, at the opening                Too many files (cannot be created)
-// anything else, later                         Device I/O error
-console::Text FailureMessage(std::uint32_t error, FileStep step) {
+// anything else                                as the step gives it (UnsortedFailure)
+console::Text FailureMessage(std::uint32_t error, store::FileStep step) {
   switch (error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
@@ -71,7 +69,7 @@ console::Text FailureMessage(std::uint32_t error, FileStep step) {
     case ERROR_READ_FAULT:
       return store::kDeviceIoError;
     default:
-      return step == FileStep::kOpening ? store::kTooManyFiles : store::kDeviceIoError;
+      return store::UnsortedFailure(step);
   }
 }
 

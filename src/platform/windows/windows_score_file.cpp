@@ -81,7 +81,7 @@ class WindowsOpenScoreFile : public store::OpenScoreFile {
     const DWORD close_error = locked_.Close();
     if (error == ERROR_SUCCESS) error = close_error;
     if (error == ERROR_SUCCESS) return std::nullopt;
-    return FailureMessage(error, FileStep::kWriting);
+    return FailureMessage(error, store::FileStep::kWriting);
   }
 
  private:
@@ -110,9 +110,9 @@ store::Opening WindowsScoreFile::OpenForWriting() {
   // written yet, so a failure leaves the old contents.
   FileHandle file(CreateFileW(kName, GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return {nullptr, FailureMessage(GetLastError(), FileStep::kOpening)};
+  if (!file.IsOpen()) return {nullptr, FailureMessage(GetLastError(), store::FileStep::kOpening)};
   if (const DWORD error = Lock(file.Get()); error != ERROR_SUCCESS) {
-    return {nullptr, FailureMessage(error, FileStep::kOpening)};
+    return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
   }
   return {std::make_unique<WindowsOpenScoreFile>(std::move(file)), {}};
 }

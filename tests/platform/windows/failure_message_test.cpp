@@ -8,6 +8,8 @@
 namespace tavrin::platform {
 namespace {
 
+using store::FileStep;
+
 struct Case {
   DWORD error;
   FileStep step;
