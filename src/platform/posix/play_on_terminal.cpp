@@ -16,30 +16,9 @@
 namespace tavrin::platform {
 namespace {
 
-// The session, with the bytes that give the terminal back kept ready after
-// every screen for a fault, which ends the process before the session can.
-class FaultReadyPort final : public console::TerminalPort {
- public:
-  FaultReadyPort(console::TerminalSession& session, PosixTerminal& terminal)
-      : session_(session), terminal_(terminal) {}
-
-  void Present(const console::Screen& screen) override {
-    session_.Present(screen);
-    terminal_.PrepareFaultHandBack(session_.GiveBackBytes());
-  }
-  console::Text ReadKey() override { return session_.ReadKey(); }
-  console::Text PollKey() override { return session_.PollKey(); }
-  void Pause(std::chrono::milliseconds duration) override { session_.Pause(duration); }
-  bool IsInteractive() const override { return session_.IsInteractive(); }
-
- private:
-  console::TerminalSession& session_;
-  PosixTerminal& terminal_;
-};
-
 // Runs the program once the terminal is set up; the terminal is given back
 // by the session's destructor on any way out that skips the explicit one.
-game::ProgramEnd Play(console::TerminalSession& session, PosixTerminal& terminal, float time_of_day,
+game::ProgramEnd Play(console::TerminalSession& session, float time_of_day,
                       screens::ResetOffer reset_offer) {
   if (const std::optional<std::string> problem = session.Start()) {
     session.GiveBack(console::Screen{});
@@ -47,8 +26,7 @@ game::ProgramEnd Play(console::TerminalSession& session, PosixTerminal& terminal
   }
   console::Screen screen(session.StartCursor());
   PosixScoreFile file;
-  FaultReadyPort port(session, terminal);
-  game::ProgramEnd end = game::RunProgram(screen, port, file, time_of_day, reset_offer);
+  game::ProgramEnd end = game::RunProgram(screen, session, file, time_of_day, reset_offer);
   // Every way out gives the terminal back first, so the shell gets it as it was.
   session.GiveBack(screen);
   return end;
@@ -61,7 +39,7 @@ int PlayOnTerminal(float time_of_day, screens::ResetOffer reset_offer) {
   try {
     PosixTerminal terminal;
     console::TerminalSession session(terminal);
-    end = Play(session, terminal, time_of_day, reset_offer);
+    end = Play(session, time_of_day, reset_offer);
   } catch (const console::ProcessEnd& stop) {
     end = {stop.exit_status, stop.signal, {}};
   } catch (const std::system_error& failure) {
