@@ -10,7 +10,8 @@ namespace tavrin::console {
 enum class KeyReading { kRead, kPoll };
 
 // The text a key is delivered as. A key with code 0 and no scan code (the
-// NUL character itself, or a byte of redirected input) is one character for both.
+// NUL character itself, or a byte of redirected input) is one character for
+// both; one with code 0 and scan::kReadsOnly is nothing to a poll.
 Text KeyText(Key key, KeyReading reading);
 
 }  // namespace tavrin::console

@@ -35,6 +35,7 @@ void Renderer::Finish(const Screen& screen, std::string& out) {
 }
 
 void Renderer::Present(const Screen& screen, std::string& out, bool handing_back) {
+  const ModelChanges changes = changes_.Take(screen);
   if (!attributes_sent_) {
     out += sequences::kLightGreyOnBlack;
     attributes_sent_ = true;
@@ -45,30 +46,19 @@ void Renderer::Present(const Screen& screen, std::string& out, bool handing_back
     out += sequences::kHideCursor;
     cursor_visible_ = false;
   }
-  out.append(static_cast<std::size_t>(screen.BeepCount() - beeps_), '\a');
+  out.append(static_cast<std::size_t>(changes.bells), '\a');
 
   std::optional<Position> park;
   if (show_cursor) {
     park = Position{screen.Cursor().row, std::min(screen.Cursor().col, Screen::kCols)};
   }
-  UpdateCells(screen, out, park);
+  const Frame frame(screen);
+  FramePainter(frame, shape_, shown_, out).PaintFrame(changes.cleared ? 0 : changes.scrolled, park);
 
   if (show_cursor && cursor_visible_ != true) {
     out += sequences::kShowCursor;
     cursor_visible_ = true;
   }
-  beeps_ = screen.BeepCount();
-  scrolls_ = screen.ScrollCount();
-  clears_ = screen.ClearCount();
-}
-
-void Renderer::UpdateCells(const Screen& screen, std::string& out, std::optional<Position> park) {
-  const bool cleared = screen.ClearCount() != clears_;
-  const auto lines = cleared ? 0
-                             : static_cast<int>(std::min<std::uint64_t>(
-                                   screen.ScrollCount() - scrolls_, Screen::kScrollRows));
-  const Frame frame(screen);
-  FramePainter(frame, shape_, shown_, out).PaintFrame(lines, park);
 }
 
 }  // namespace tavrin::console

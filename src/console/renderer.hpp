@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "console/change_tracker.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_shadow.hpp"
 #include "console/terminal_shape.hpp"
@@ -36,15 +36,12 @@ class Renderer {
 
  private:
   void Present(const Screen& screen, std::string& out, bool handing_back);
-  void UpdateCells(const Screen& screen, std::string& out, std::optional<Position> park);
 
   TerminalShape shape_;
   TerminalShadow shown_;
   std::optional<bool> cursor_visible_;  // as last sent
   bool attributes_sent_ = false;
-  std::uint64_t beeps_ = 0;
-  std::uint64_t scrolls_ = 0;
-  std::uint64_t clears_ = 0;
+  ChangeTracker changes_;
 };
 
 }  // namespace tavrin::console

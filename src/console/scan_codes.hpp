@@ -37,5 +37,8 @@ inline constexpr unsigned char kCtrlPgUp = 132;
 inline constexpr unsigned char kF11 = 133;
 inline constexpr unsigned char kF12 = 134;
 inline constexpr unsigned char kShiftF11 = 135;  // then Shift+F12, Ctrl+F11, ... Alt+F12: 135-140
+// No key of a PC keyboard has this one: with code 0, a key that a waiting read
+// takes as code 0 and a poll passes over, for a system whose keyboard has one.
+inline constexpr unsigned char kReadsOnly = 0xFF;
 
 }  // namespace tavrin::console::scan

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/byte_display.hpp"
+#include "console/display.hpp"
 #include "console/key_queue.hpp"
 #include "console/key_text.hpp"
-#include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_device.hpp"
 #include "console/terminal_port.hpp"
@@ -38,9 +39,9 @@ class TerminalSession final : public TerminalPort {
   // answers within milliseconds and a remote one within a network round trip;
   // one that never answers delays the start by no more than this.
   static constexpr std::chrono::milliseconds kCursorReplyTimeout{200};
-  // On the way out, how long a terminal may take to accept the last bytes: a
-  // terminal that has stopped reading must not keep the process alive.
-  static constexpr std::chrono::milliseconds kGiveBackPatience{300};
+  // On the way out, how long a terminal of bytes may take to accept the last
+  // ones.
+  static constexpr std::chrono::milliseconds kGiveBackPatience = ByteDisplay::kGiveBackPatience;
 
   explicit TerminalSession(TerminalDevice& device);
   // Gives the terminal back showing what the last Present showed, unless
@@ -67,11 +68,6 @@ class TerminalSession final : public TerminalPort {
   // cursor (one never drawn on keeps what it showed); keys and events are no
   // longer taken. Later calls do nothing.
   void GiveBack(const Screen& screen);
-  // The bytes that give a terminal of bytes back at once, for a fault, after
-  // which not even GiveBack can run: the notice left, the scroll region, the
-  // character set and the attributes plain, and the cursor shown where the
-  // last Present put it. What the screen shows stays as it is.
-  std::string GiveBackBytes() const;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -87,14 +83,15 @@ class TerminalSession final : public TerminalPort {
   void LeaveNotice();
   void Show(const Screen& screen);
   void Stop();
-  void Send(std::string_view bytes);
-  void SendBounded(std::string_view bytes);
+  void Absorb(const DeviceEvents& events);
   Text TakeKey(KeyReading reading);
   TerminalDevice::Deadline WakeBy(TerminalDevice::Deadline deadline) const;
 
   TerminalDevice& device_;
+  const DeviceFacts facts_;
   TerminalSize size_;
-  Renderer renderer_;  // for a device of bytes
+  std::optional<ByteDisplay> bytes_;  // for a device without a display of its own
+  Display& display_;
   KeyQueue keys_;
   DeviceEvents pending_;              // taken during a write or a wait, for the next look
   std::optional<Screen> shown_;       // what the terminal shows, for repaints and the end

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/renderer.hpp"
+#include "console/scan_codes.hpp"
 #include "console/screen.hpp"
 #include "console/size_notice.hpp"
 #include "support/screen_text.hpp"
@@ -26,6 +27,7 @@ constexpr std::string_view kAskCursor = "\x1b[6n";
 constexpr std::string_view kEnterNotice = "\x1b[?1049h";
 constexpr std::string_view kLeaveNotice = "\x1b[?1049l";
 const ProgramEnd kTerminated{0, 15};
+constexpr Key kReadsOnly{0, scan::kReadsOnly};
 
 // A device whose keys, sizes and events are a script: each wait takes the
 // next step of it, and a wait with the script run dry is the end of the input.
@@ -56,6 +58,7 @@ class ScriptedDevice final : public TerminalDevice {
   std::vector<Call> calls;
   std::vector<Deadline> waits;
   std::vector<PlainFrame> frames;
+  std::string fault_hand_back;  // as last prepared
 
   // Everything written since `from`.
   std::string Written(std::size_t from = 0) const {
@@ -66,13 +69,11 @@ class ScriptedDevice final : public TerminalDevice {
     return bytes;
   }
 
-  bool KeyboardIsTerminal() const override { return keyboard_is_terminal; }
-  bool ScreenIsTerminal() const override { return screen_is_terminal; }
-  CellDisplay* Cells() override { return draws_cells ? &cells_ : nullptr; }
-  bool SpeaksUtf8() const override { return true; }
+  DeviceFacts Facts() override {
+    return {keyboard_is_terminal,           screen_is_terminal, true, recheck, known_cursor,
+            draws_cells ? &cells_ : nullptr};
+  }
   std::optional<TerminalSize> Size() override { return size; }
-  std::optional<std::chrono::milliseconds> SizeRecheck() const override { return recheck; }
-  std::optional<Position> KnownCursor() const override { return known_cursor; }
 
   WriteResult Write(std::string_view bytes, Deadline deadline) override {
     if (write_stalls) {
@@ -84,6 +85,7 @@ class ScriptedDevice final : public TerminalDevice {
     if (bytes == kAskCursor && !cursor_reply.empty()) script.push_front({cursor_reply, {}, {}});
     return {bytes.size(), {}};
   }
+  void PrepareFaultHandBack(std::string_view bytes) override { fault_hand_back = bytes; }
   DeviceEvents TakeEvents(KeyQueue& keys) override {
     for (const Key key : event_keys) keys.Push(key);
     event_keys.clear();
@@ -112,16 +114,24 @@ class ScriptedDevice final : public TerminalDevice {
   void RestoreSettings() override { calls.push_back({"restore", {}, {}}); }
 
  private:
-  class RecordedCells final : public CellDisplay {
+  // What the session asks of a display of cells; how the cells follow is
+  // the display's own (cell_display_test.cpp).
+  class RecordedCells final : public Display {
    public:
     explicit RecordedCells(ScriptedDevice& device) : device_(device) {}
-    void Draw(const Screen& screen) override {
+    DeviceEvents Show(const Screen& screen) override {
       device_.calls.push_back({"draw", testing::RowText(screen, 1), {}});
+      return {};
     }
-    void Draw(const PlainFrame& frame) override {
+    DeviceEvents ShowNotice(const PlainFrame& frame) override {
       device_.frames.push_back(frame);
       device_.calls.push_back({"frame", {}, {}});
+      return {};
     }
+    DeviceEvents LeaveNotice() override { return {}; }
+    void Reshape(TerminalShape) override {}
+    void Suspend(const Screen*) override {}
+    void GiveBack(const Screen& screen) override { Show(screen); }
 
    private:
     ScriptedDevice& device_;
@@ -220,7 +230,7 @@ TEST(TerminalSessionStart, OnATerminalTooSmallShowsTheNoticeUntilItIsLeft) {
     device.script = {{std::string("n") + key, {}, {}}};
     TerminalSession session(device);
     EXPECT_EQ(session.Start(), SizeProblem({20, 70}));
-    EXPECT_EQ(session.GiveBackBytes(), std::string(kLeaveNotice) + "\x1b(B\x1b[0m\x1b[?25h");
+    EXPECT_EQ(device.fault_hand_back, std::string(kLeaveNotice) + "\x1b(B\x1b[0m\x1b[?25h");
     session.GiveBack(Screen{});
     const std::string shown = device.Written();
     EXPECT_EQ(shown.find(kEnterNotice), 0u) << "on the alternate screen";
@@ -393,12 +403,10 @@ TEST(TerminalSessionGiveBack, ShowsTheLastScreenOnceThenRestoresTheSettings) {
   ScriptedDevice device;
   TerminalSession session(device);
   ASSERT_EQ(session.Start(), std::nullopt);
-  EXPECT_EQ(session.GiveBackBytes(), "\x1b(B\x1b[0m\x1b[?25h") << "the cursor not moved";
+  EXPECT_EQ(device.fault_hand_back, "\x1b(B\x1b[0m\x1b[?25h") << "the cursor not moved";
   session.Present(ScreenWith("last"));
-  const std::size_t presented = device.calls.size();
   // For a fault: at once, with the cursor where the screen has it.
-  EXPECT_EQ(session.GiveBackBytes(), "\x1b[r\x1b[3;9H\x1b(B\x1b[0m\x1b[?25h");
-  EXPECT_EQ(device.calls.size(), presented) << "asking writes nothing";
+  EXPECT_EQ(device.fault_hand_back, "\x1b[r\x1b[3;9H\x1b(B\x1b[0m\x1b[?25h");
   session.GiveBack(ScreenWith("last"));
   session.GiveBack(ScreenWith("last"));
   EXPECT_EQ(device.calls.back().what, "restore");
@@ -408,15 +416,15 @@ TEST(TerminalSessionGiveBack, ShowsTheLastScreenOnceThenRestoresTheSettings) {
       << "given back once";
 }
 
-TEST(TerminalSessionKeys, CtrlBreakIsCodeZeroToReadKeyAndNothingToPollKey) {
+TEST(TerminalSessionKeys, AKeyForReadsOnlyIsCodeZeroToReadKeyAndNothingToPollKey) {
   ScriptedDevice device;
   device.known_cursor = Position{1, 1};
   TerminalSession session(device);
   ASSERT_EQ(session.Start(), std::nullopt);
-  device.event_keys = {kCtrlBreak, Key{'k', 0}};
+  device.event_keys = {kReadsOnly, Key{'k', 0}};
   device.script = {{"", {}, {}}};
   EXPECT_EQ(session.PollKey(), "k");
-  device.event_keys = {kCtrlBreak};
+  device.event_keys = {kReadsOnly};
   EXPECT_EQ(session.ReadKey(), Text(1, '\0'));
 }
 

@@ -39,7 +39,17 @@ PosixTerminal::PosixTerminal(int keyboard_fd, int screen_fd)
   raw_keyboard_.Enter();
 }
 
-void PosixTerminal::KeepHandBack(std::string_view bytes) {
+// A terminal tells of every change of its size by SIGWINCH, and where its
+// cursor stands only when asked.
+console::DeviceFacts PosixTerminal::Facts() {
+  console::DeviceFacts facts;
+  facts.keyboard_is_terminal = keyboard_is_terminal_;
+  facts.screen_is_terminal = screen_is_terminal_;
+  facts.speaks_utf8 = utf8_;
+  return facts;
+}
+
+void PosixTerminal::PrepareFaultHandBack(std::string_view bytes) {
   fault_hand_back_.Prepare(bytes);
 }
 

@@ -33,24 +33,18 @@ class PosixTerminal final : public console::TerminalDevice {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
-  bool ScreenIsTerminal() const override { return screen_is_terminal_; }
-  console::CellDisplay* Cells() override { return nullptr; }
-  bool SpeaksUtf8() const override { return utf8_; }
+  console::DeviceFacts Facts() override;
   std::optional<console::TerminalSize> Size() override;
-  // A terminal tells of every change of its size by SIGWINCH.
-  std::optional<std::chrono::milliseconds> SizeRecheck() const override { return std::nullopt; }
-  std::optional<console::Position> KnownCursor() const override { return std::nullopt; }
 
   WriteResult Write(std::string_view bytes, Deadline deadline) override;
+  // Kept for the handler of a fault, after which the session's own giving
+  // back cannot run.
+  void PrepareFaultHandBack(std::string_view bytes) override;
 
   console::DeviceEvents TakeEvents(console::KeyQueue& keys) override;
   console::DeviceEvents Await(console::KeyQueue& keys, Deadline deadline, Waiting waiting) override;
   void StopUntilContinued() override;
   void RestoreSettings() override;
-
-  // Kept for a fault, after which the program's own giving back cannot run.
-  void KeepHandBack(std::string_view bytes) override;
 
  private:
   enum class ReadOutcome { kBytes, kNone, kEnded };

@@ -17,16 +17,17 @@ namespace tavrin::platform {
 // ends the process and no write waits.
 class WebTerminal final : public console::TerminalDevice {
  public:
-  bool KeyboardIsTerminal() const override { return true; }
-  bool ScreenIsTerminal() const override { return true; }
-  console::CellDisplay* Cells() override { return nullptr; }
-  bool SpeaksUtf8() const override { return true; }
+  // The page starts every session on a cleared widget.
+  console::DeviceFacts Facts() override {
+    console::DeviceFacts facts;
+    facts.keyboard_is_terminal = true;
+    facts.screen_is_terminal = true;
+    facts.known_cursor = console::Position{};
+    return facts;
+  }
   std::optional<console::TerminalSize> Size() override {
     return console::TerminalSize{console::Screen::kRows, console::Screen::kCols};
   }
-  std::optional<std::chrono::milliseconds> SizeRecheck() const override { return std::nullopt; }
-  // The page starts every session on a cleared widget.
-  std::optional<console::Position> KnownCursor() const override { return console::Position{}; }
 
   WriteResult Write(std::string_view bytes, Deadline deadline) override;
 

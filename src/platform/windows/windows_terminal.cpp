@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "console/scan_codes.hpp"
+
 namespace tavrin::platform {
 namespace {
 
@@ -19,6 +21,9 @@ DWORD MillisecondsUntil(console::TerminalDevice::Deadline deadline) {
   return left.count() <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left.count(), 1 << 30));
 }
 
+// Ctrl+Break is code 0 to a waiting read and nothing to a poll.
+constexpr console::Key kCtrlBreak{0, console::scan::kReadsOnly};
+
 console::DeviceEvents Closed() {
   console::DeviceEvents events;
   events.end = console::ProgramEnd{WindowsTerminal::kClosedStatus, 0};
@@ -29,16 +34,28 @@ console::DeviceEvents Closed() {
 
 WindowsTerminal::WindowsTerminal(HANDLE input, HANDLE output) : input_(input), output_(output) {
   if (IsConsole(input_)) keyboard_.emplace(input_);
-  if (IsConsole(output_)) screen_.emplace(output_);
+  if (IsConsole(output_)) {
+    screen_.emplace(output_);
+    cells_.emplace(*screen_, screen_->Found());
+  }
+}
+
+console::DeviceFacts WindowsTerminal::Facts() {
+  console::DeviceFacts facts;
+  facts.keyboard_is_terminal = keyboard_.has_value();
+  facts.screen_is_terminal = screen_.has_value();
+  // Redirected output gets the box drawing in UTF-8; keys never go through
+  // the decoder, so the character set does not matter for them.
+  facts.speaks_utf8 = true;
+  facts.size_recheck = kSizeRecheck;
+  facts.known_cursor = screen_ ? screen_->StartCursor() : console::Position{1, 1};
+  facts.cells = cells_ ? &*cells_ : nullptr;
+  return facts;
 }
 
 std::optional<console::TerminalSize> WindowsTerminal::Size() {
   if (!screen_) return std::nullopt;
   return screen_->Window();
-}
-
-std::optional<console::Position> WindowsTerminal::KnownCursor() const {
-  return screen_ ? screen_->StartCursor() : console::Position{1, 1};
 }
 
 WindowsTerminal::WriteResult WindowsTerminal::Write(std::string_view bytes, Deadline) {
@@ -61,8 +78,7 @@ console::DeviceEvents WindowsTerminal::TakeEvents(console::KeyQueue& keys) {
   if (control_.Closing()) return Closed();
   // A Ctrl+C that came as an event is the key it is everywhere else.
   for (unsigned presses = control_.TakeInterrupts(); presses > 0; --presses) keys.Push({3, 0});
-  for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks)
-    keys.Push(console::kCtrlBreak);
+  for (unsigned breaks = control_.TakeBreaks(); breaks > 0; --breaks) keys.Push(kCtrlBreak);
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/cell_display.hpp"
 #include "console/key_queue.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_device.hpp"
@@ -35,15 +36,8 @@ class WindowsTerminal final : public console::TerminalDevice {
   WindowsTerminal(const WindowsTerminal&) = delete;
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
 
-  bool KeyboardIsTerminal() const override { return keyboard_.has_value(); }
-  bool ScreenIsTerminal() const override { return screen_.has_value(); }
-  console::CellDisplay* Cells() override { return screen_ ? &*screen_ : nullptr; }
-  // Redirected output gets the box drawing in UTF-8; keys never go through
-  // the decoder, so the character set does not matter for them.
-  bool SpeaksUtf8() const override { return true; }
+  console::DeviceFacts Facts() override;
   std::optional<console::TerminalSize> Size() override;
-  std::optional<std::chrono::milliseconds> SizeRecheck() const override { return kSizeRecheck; }
-  std::optional<console::Position> KnownCursor() const override;
 
   // Redirected output is written as the handle takes it: a synchronous write
   // cannot be cut short, so the deadline is not kept there.
@@ -64,6 +58,7 @@ class WindowsTerminal final : public console::TerminalDevice {
   ControlEvents control_;
   std::optional<ConsoleKeyboard> keyboard_;
   std::optional<ConsoleScreen> screen_;
+  std::optional<console::CellDisplay> cells_;  // drawn on screen_
 };
 
 }  // namespace tavrin::platform
