@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "console/cp437.hpp"
+#include "console/text/cp437.hpp"
 
 namespace tavrin::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.hpp"
+#include "console/render/screen.hpp"
 
 namespace tavrin::bench {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/key_decoder.hpp"
-#include "console/number_text.hpp"
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_port.hpp"
+#include "console/keys/key_decoder.hpp"
+#include "console/port/console.hpp"
+#include "console/port/terminal_port.hpp"
+#include "console/render/renderer.hpp"
+#include "console/render/screen.hpp"
+#include "console/text/number_text.hpp"
 #include "screens/board.hpp"
 #include "state/game_state.hpp"
 

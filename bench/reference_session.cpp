@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "console/console.hpp"
-#include "console/terminal_port.hpp"
+#include "console/port/console.hpp"
+#include "console/port/terminal_port.hpp"
 #include "game/main_program.hpp"
 #include "game/random_source.hpp"
 #include "state/game_state.hpp"

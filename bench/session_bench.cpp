@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/renderer.hpp"
-#include "console/terminal_session.hpp"
+#include "console/render/renderer.hpp"
+#include "console/session/terminal_session.hpp"
 #include "curses_replay.hpp"
 #include "pty_child.hpp"
 #include "reference_session.hpp"

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.hpp"
-#include "console/scan_codes.hpp"
+#include "console/keys/key_decoder.hpp"
+#include "console/keys/scan_codes.hpp"
 #include "require.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_error.hpp"
-#include "console/number_text.hpp"
+#include "console/text/console_error.hpp"
+#include "console/text/number_text.hpp"
 #include "require.hpp"
 
 namespace {

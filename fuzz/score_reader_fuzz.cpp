@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_error.hpp"
-#include "console/number_text.hpp"
+#include "console/text/console_error.hpp"
+#include "console/text/number_text.hpp"
 #include "require.hpp"
 #include "store/score_line.hpp"
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_error.hpp"
-#include "console/cp437.hpp"
-#include "console/number_text.hpp"
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
+#include "console/render/renderer.hpp"
+#include "console/render/screen.hpp"
+#include "console/text/console_error.hpp"
+#include "console/text/cp437.hpp"
+#include "console/text/number_text.hpp"
 #include "require.hpp"
 #include "support/vt_emulator.hpp"
 

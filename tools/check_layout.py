@@ -4,6 +4,8 @@
 The pure floors (console, state, store, screens, game) include no operating
 system header (any <....h>, where the C++ library has its own <c...> forms) and
 test no platform macro; each includes only its own floor and those below it.
+The console is itself in floors (text, keys, render, port, session), each of
+which includes only the console floors it links, as do the floors above it.
 A platform folder may include every floor, but no other platform's folder.
 Every folder may include the headers that CMake generates into the build tree.
 Prints each violation and exits 1 when there is any.
@@ -14,6 +16,19 @@ import sys
 from pathlib import Path
 
 FLOORS = ["console", "state", "store", "screens", "game"]
+# What of the console each floor may include: as src/console/CMakeLists.txt
+# and src/CMakeLists.txt link them. keys and render stand side by side on text.
+CONSOLE_FLOORS = {
+    "console/text": {"text"},
+    "console/keys": {"text", "keys"},
+    "console/render": {"text", "render"},
+    "console/port": {"text", "render", "port"},
+    "console/session": {"text", "keys", "render", "port", "session"},
+    "state": {"text"},
+    "store": {"text", "render", "port"},
+    "screens": {"text", "render", "port"},
+    "game": {"text", "keys", "render", "port", "session"},
+}
 PLATFORM_MACRO = re.compile(
     r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|_MSC_VER|__linux__|__APPLE__|"
     r"__unix__|__FreeBSD__|__EMSCRIPTEN__|__MINGW32__|__CYGWIN__)\b")
@@ -43,6 +58,10 @@ def violations(src):
             if name in GENERATED:
                 continue
             target = name.split("/")[0]
+            floor = "/".join(parts[:2]) if folder == "console" else folder
+            if target == "console" and floor in CONSOLE_FLOORS:
+                if name.count("/") < 2 or name.split("/")[1] not in CONSOLE_FLOORS[floor]:
+                    yield f"{where}: {floor}/ may not include {name}"
             if folder in FLOORS:
                 allowed = FLOORS[: FLOORS.index(folder) + 1]
                 if target not in allowed:

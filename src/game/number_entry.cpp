@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/number_text.hpp"
+#include "console/text/number_text.hpp"
 #include "state/game_state.hpp"
 
 namespace tavrin::game {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console.hpp"
+#include "console/port/console.hpp"
 
 namespace tavrin::game {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "console/screen.hpp"
-#include "console/terminal_session.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/terminal_session.hpp"
 #include "game/program.hpp"
 
 namespace tavrin::game {

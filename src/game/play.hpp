@@ -3,8 +3,8 @@
 #include <exception>
 #include <string_view>
 
-#include "console/program_end.hpp"
-#include "console/terminal_device.hpp"
+#include "console/port/program_end.hpp"
+#include "console/session/terminal_device.hpp"
 #include "game/time_of_day.hpp"
 #include "screens/title.hpp"
 #include "store/score_file.hpp"

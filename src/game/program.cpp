@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "console/console.hpp"
+#include "console/port/console.hpp"
 #include "game/main_program.hpp"
 #include "store/high_score_store.hpp"
 

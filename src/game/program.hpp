@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/screen.hpp"
-#include "console/terminal_port.hpp"
+#include "console/port/terminal_port.hpp"
+#include "console/render/screen.hpp"
 #include "screens/title.hpp"
 #include "store/score_file.hpp"
 

@@ -1,7 +1,7 @@
 #include "screens/board.hpp"
 
-#include "console/line_drawing.hpp"
-#include "console/number_text.hpp"
+#include "console/text/line_drawing.hpp"
+#include "console/text/number_text.hpp"
 #include "screens/board_layout.hpp"
 #include "tavrin/version.hpp"
 

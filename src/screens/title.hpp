@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console.hpp"
+#include "console/port/console.hpp"
 #include "state/game_state.hpp"
 #include "store/high_score_store.hpp"
 

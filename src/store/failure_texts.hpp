@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/text.hpp"
+#include "console/text/text.hpp"
 
 namespace tavrin::store {
 

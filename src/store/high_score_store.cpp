@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/terminal_port.hpp"
+#include "console/port/terminal_port.hpp"
 #include "store/score_file.hpp"
 #include "store/score_line.hpp"
 

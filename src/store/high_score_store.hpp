@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "console/console.hpp"
+#include "console/port/console.hpp"
 #include "state/game_state.hpp"
 
 namespace tavrin::store {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "console/text.hpp"
+#include "console/text/text.hpp"
 #include "store/score_line.hpp"
 
 namespace tavrin::store {

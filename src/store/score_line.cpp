@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "console/console_error.hpp"
-#include "console/number_text.hpp"
+#include "console/text/console_error.hpp"
+#include "console/text/number_text.hpp"
 
 namespace tavrin::store {
 

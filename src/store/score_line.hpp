@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/text.hpp"
+#include "console/text/text.hpp"
 
 namespace tavrin::store {
 

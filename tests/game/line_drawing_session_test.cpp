@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/renderer.hpp"
+#include "console/render/renderer.hpp"
 #include "game/main_program.hpp"
 #include "game/random_source.hpp"
 #include "store/high_score_store.hpp"

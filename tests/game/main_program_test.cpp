@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_text.hpp"
+#include "console/text/number_text.hpp"
 #include "game/random_source.hpp"
 #include "screens/board_layout.hpp"
 #include "store/high_score_store.hpp"

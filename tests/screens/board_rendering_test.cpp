@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/console.hpp"
+#include "console/port/console.hpp"
 #include "screens/board.hpp"
 #include "screens/board_layout.hpp"
 #include "support/render_rig.hpp"

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "console/console.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_port.hpp"
+#include "console/port/console.hpp"
+#include "console/port/terminal_port.hpp"
+#include "console/render/screen.hpp"
 #include "store/failure_texts.hpp"
 #include "store/score_line.hpp"
 #include "support/memory_score_file.hpp"

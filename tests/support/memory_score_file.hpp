@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "console/text.hpp"
+#include "console/text/text.hpp"
 #include "store/score_file.hpp"
 #include "store/score_line.hpp"
 

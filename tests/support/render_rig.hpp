@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/cp437.hpp"
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
+#include "console/render/renderer.hpp"
+#include "console/render/screen.hpp"
+#include "console/text/cp437.hpp"
 #include "support/vt_emulator.hpp"
 
 namespace tavrin::testing {

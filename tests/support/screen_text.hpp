@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "console/screen.hpp"
-#include "console/text.hpp"
-#include "console/utf8_encoding.hpp"
+#include "console/render/screen.hpp"
+#include "console/text/cp437.hpp"
+#include "console/text/text.hpp"
+#include "console/text/utf8_encoding.hpp"
 
 namespace tavrin::testing {
 

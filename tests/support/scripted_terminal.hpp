@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.hpp"
-#include "console/terminal_port.hpp"
-#include "console/text.hpp"
+#include "console/port/terminal_port.hpp"
+#include "console/render/screen.hpp"
+#include "console/text/text.hpp"
 
 namespace tavrin::testing {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key_queue.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_device.hpp"
-#include "console/terminal_size.hpp"
+#include "console/keys/key_queue.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/terminal_device.hpp"
+#include "console/session/terminal_size.hpp"
 #include "platform/posix/fault_hand_back.hpp"
 #include "platform/posix/raw_keyboard.hpp"
 #include "platform/posix/screen_output.hpp"

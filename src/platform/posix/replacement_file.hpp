@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "console/text.hpp"
+#include "console/text/text.hpp"
 #include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/file_place.hpp"
 

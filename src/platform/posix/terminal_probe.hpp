@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/terminal_size.hpp"
+#include "console/session/terminal_size.hpp"
 
 namespace tavrin::platform {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key_queue.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_device.hpp"
-#include "console/terminal_size.hpp"
+#include "console/keys/key_queue.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/terminal_device.hpp"
+#include "console/session/terminal_size.hpp"
 
 namespace tavrin::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/key_queue.hpp"
+#include "console/keys/key_queue.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {

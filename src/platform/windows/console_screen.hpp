@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cell_display.hpp"
-#include "console/change_tracker.hpp"
-#include "console/display.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_size.hpp"
+#include "console/render/change_tracker.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/cell_display.hpp"
+#include "console/session/display.hpp"
+#include "console/session/terminal_size.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/text.hpp"
+#include "console/text/text.hpp"
 #include "store/failure_texts.hpp"
 
 namespace tavrin::platform {

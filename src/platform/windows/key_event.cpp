@@ -1,8 +1,8 @@
 #include "platform/windows/key_event.hpp"
 
-#include "console/cp437.hpp"
-#include "console/pc_keys.hpp"
-#include "console/scan_codes.hpp"
+#include "console/keys/pc_keys.hpp"
+#include "console/keys/scan_codes.hpp"
+#include "console/text/cp437.hpp"
 
 namespace tavrin::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/key_decoder.hpp"
+#include "console/keys/key_decoder.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {

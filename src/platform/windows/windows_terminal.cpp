@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "console/scan_codes.hpp"
+#include "console/keys/scan_codes.hpp"
 
 namespace tavrin::platform {
 namespace {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "console/cell_display.hpp"
-#include "console/key_queue.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_device.hpp"
-#include "console/terminal_size.hpp"
+#include "console/keys/key_queue.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/cell_display.hpp"
+#include "console/session/terminal_device.hpp"
+#include "console/session/terminal_size.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/console_screen.hpp"
 #include "platform/windows/control_events.hpp"

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/number_text.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_port.hpp"
+#include "console/port/console.hpp"
+#include "console/port/terminal_port.hpp"
+#include "console/render/screen.hpp"
+#include "console/text/number_text.hpp"
 #include "platform/posix/child_process.hpp"
 #include "store/high_score_store.hpp"
 #include "support/screen_text.hpp"

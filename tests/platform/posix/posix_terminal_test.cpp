@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/screen.hpp"
-#include "console/terminal_session.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/terminal_session.hpp"
 #include "platform/posix/terminal_probe.hpp"
 #include "support/patience.hpp"
 

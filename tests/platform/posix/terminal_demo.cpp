@@ -15,10 +15,10 @@
 #include <iostream>
 #include <string>
 
-#include "console/console.hpp"
-#include "console/screen.hpp"
-#include "console/terminal_session.hpp"
-#include "console/text.hpp"
+#include "console/port/console.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/terminal_session.hpp"
+#include "console/text/text.hpp"
 #include "platform/posix/die_by_signal.hpp"
 #include "platform/posix/posix_terminal.hpp"
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "console/cell_display.hpp"
-#include "console/screen.hpp"
+#include "console/render/screen.hpp"
+#include "console/session/cell_display.hpp"
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {

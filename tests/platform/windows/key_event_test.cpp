@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/scan_codes.hpp"
+#include "console/keys/scan_codes.hpp"
 
 namespace tavrin::platform {
 namespace {

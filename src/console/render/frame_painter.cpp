@@ -1,0 +1,172 @@
+#include "console/render/frame_painter.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace tavrin::console {
+
+void FramePainter::PaintFrame(int lines, std::optional<Position> park) {
+  std::optional<Trial> best;
+  // Without a scroll of the terminal, cells the model never wrote would stay
+  // behind on their old rows; that is fine only when there are none.
+  const bool in_place = lines == 0 || frame_.AllWritten(Screen::kScrollRows);
+  if (in_place) {
+    Try(best, [&](FramePainter& painter) { painter.PaintFrom(0, park); });
+  }
+  if (lines > 0) {
+    Try(best, [&](FramePainter& painter) {
+      painter.pen_.ScrollRegionUp(lines);
+      painter.PaintFrom(0, park);
+    });
+  }
+  if (frame_.AllWritten(Screen::kRows)) {
+    Try(best, [&](FramePainter& painter) {
+      painter.pen_.EraseAll();
+      painter.PaintFrom(0, park);
+    });
+  }
+  // Blanks below the cursor, or below the start of its row, can go first.
+  if (in_place && shown_.cursor) {
+    for (const Position from : {*shown_.cursor, Position{shown_.cursor->row, 1}}) {
+      if (!MayEraseBelow(from)) continue;
+      Try(best, [&](FramePainter& painter) {
+        painter.pen_.EraseBelow(from);
+        painter.PaintFrom(0, park);
+      });
+    }
+  }
+  Adopt(std::move(*best));
+}
+
+std::size_t FramePainter::Remaining() const {
+  return limit_ == kNoLimit ? kNoLimit : limit_ - std::min(limit_, out_.size());
+}
+
+// Paints one way on a copy of the shadow and keeps it when it is the shortest yet.
+template <typename Paint>
+void FramePainter::Try(std::optional<Trial>& best, Paint paint) const {
+  Trial trial{shown_, {}};
+  FramePainter painter(frame_, shape_, trial.shown, trial.out,
+                       best ? std::min(best->out.size(), Remaining()) : Remaining());
+  painter.erase_below_ = erase_below_;
+  paint(painter);
+  if (!best || trial.out.size() < best->out.size()) best = std::move(trial);
+}
+
+void FramePainter::Adopt(Trial&& trial) {
+  shown_ = trial.shown;
+  out_ += trial.out;
+}
+
+// Erasing from `from` to the end of the screen is right only where every
+// cell it reaches is to be blank, and nothing lies beyond the program's cells.
+bool FramePainter::MayEraseBelow(Position from) const {
+  return erase_below_ && CellIndex(from) >= frame_.blank_from;
+}
+
+// Paints every cell from `start` on that differs, in reading order, then
+// leaves the cursor at `park` when given.
+void FramePainter::PaintFrom(std::size_t start, std::optional<Position> park) {
+  std::size_t index = start;
+  // A painter over its limit is thrown away in any case.
+  while (!OverLimit() && (index = NextToPaint(index)) < kCells) {
+    const Position at = PositionOf(index);
+    if (frame_.cells[index] != ' ') {
+      pen_.MoveTo(at);
+      pen_.Put(at.row, at.col);
+      ++index;
+    } else if (MayEraseBelow(at)) {
+      FinishBelow(at, park);
+      return;
+    } else {
+      index = CellIndex(at.row, PaintBlanks(at.row, at.col, park)) + 1;
+    }
+  }
+  if (park && !OverLimit()) pen_.MoveTo(*park);
+}
+
+bool FramePainter::NeedsPaint(std::size_t index) const {
+  return frame_.cells[index] != kNoCell && shown_.cells[index] != frame_.cells[index];
+}
+
+// The first cell from `from` on that differs, or kCells. Rows that show
+// what the model holds are passed over whole.
+std::size_t FramePainter::NextToPaint(std::size_t from) const {
+  std::size_t index = from;
+  while (index < kCells) {
+    const std::size_t row_end = (index / Screen::kCols + 1) * Screen::kCols;
+    const auto offset = [](std::size_t at) { return static_cast<std::ptrdiff_t>(at); };
+    if (std::equal(frame_.cells.begin() + offset(index), frame_.cells.begin() + offset(row_end),
+                   shown_.cells.begin() + offset(index))) {
+      index = row_end;
+      continue;
+    }
+    for (; index < row_end; ++index) {
+      if (NeedsPaint(index)) return index;
+    }
+  }
+  return kCells;
+}
+
+std::optional<Position> FramePainter::NextToPaint(Position from,
+                                                  std::optional<Position> park) const {
+  const std::size_t index = NextToPaint(CellIndex(from));
+  if (index == kCells) return park;
+  return PositionOf(index);
+}
+
+// A run of blanks to paint from (row, col): written as spaces or erased,
+// whichever costs less counting the move to what comes after it. Returns
+// the last column it took care of.
+int FramePainter::PaintBlanks(int row, int col, std::optional<Position> park) {
+  int stretch_end = col;
+  while (stretch_end < Screen::kCols && frame_.At(row, stretch_end + 1) == ' ') ++stretch_end;
+  int last = col;
+  for (int c = col; c <= stretch_end; ++c) {
+    if (NeedsPaint(row, c)) last = c;
+  }
+  const std::optional<Position> next = NextToPaint({row, last + 1}, park);
+  // Erasing to the line end reaches past column 80 on a wider terminal.
+  const bool erase_to_line_end = shape_.cols == Screen::kCols && stretch_end == Screen::kCols;
+
+  pen_.MoveTo({row, col});
+  std::optional<Trial> best;
+  Try(best, [&](FramePainter& painter) {
+    for (int c = col; c <= last; ++c) painter.pen_.Put(row, c);
+    if (next) painter.pen_.MoveTo(*next);
+  });
+  Try(best, [&](FramePainter& painter) {
+    if (erase_to_line_end) {
+      painter.pen_.EraseToLineEnd();
+    } else {
+      painter.pen_.EraseCharacters(last - col + 1);
+    }
+    if (next) painter.pen_.MoveTo(*next);
+  });
+  Adopt(std::move(*best));
+  return last;
+}
+
+// Everything from `first`, the first cell left to paint, to the end of the
+// screen is to be blank: either what is left is painted as anywhere else, or
+// the screen is erased below a place between the start of the blanks and
+// `first`, whichever costs less counting the move to `park`.
+void FramePainter::FinishBelow(Position first, std::optional<Position> park) {
+  std::optional<Trial> best;
+  Try(best, [&](FramePainter& painter) {
+    painter.erase_below_ = false;
+    painter.PaintFrom(CellIndex(first), park);
+  });
+  const std::optional<Position> places[] = {first, Position{first.row, 1}, shown_.cursor, park,
+                                            PositionOf(frame_.blank_from)};
+  for (const std::optional<Position>& from : places) {
+    if (!from || !MayEraseBelow(*from) || CellIndex(*from) > CellIndex(first)) continue;
+    Try(best, [&](FramePainter& painter) {
+      painter.pen_.EraseBelow(*from);
+      if (park) painter.pen_.MoveTo(*park);
+    });
+  }
+  Adopt(std::move(*best));
+}
+
+}  // namespace tavrin::console
