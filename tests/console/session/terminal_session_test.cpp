@@ -15,7 +15,7 @@
 #include "console/render/renderer.hpp"
 #include "console/render/screen.hpp"
 #include "console/session/size_notice.hpp"
-#include "support/screen_text.hpp"
+#include "support/scripted_device.hpp"
 
 namespace tavrin::console {
 namespace {
@@ -23,121 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kAskCursor = "\x1b[6n";
 constexpr std::string_view kEnterNotice = "\x1b[?1049h";
 constexpr std::string_view kLeaveNotice = "\x1b[?1049l";
 const ProgramEnd kTerminated{0, 15};
 constexpr Key kReadsOnly{0, scan::kReadsOnly};
 
-// A device whose keys, sizes and events are a script: each wait takes the
-// next step of it, and a wait with the script run dry is the end of the input.
-class ScriptedDevice final : public TerminalDevice {
- public:
-  struct Step {
-    std::string bytes;                 // arrive from the keyboard
-    std::optional<TerminalSize> size;  // the terminal's size from now on
-    DeviceEvents events;               // happen
-  };
-  struct Call {
-    std::string what;  // "write", "draw", "frame", "stop", "restore"
-    std::string bytes;
-    Deadline deadline;
-  };
-
-  bool keyboard_is_terminal = true;
-  bool screen_is_terminal = true;
-  bool draws_cells = false;
-  std::optional<TerminalSize> size = TerminalSize{25, 80};
-  std::optional<std::chrono::milliseconds> recheck;
-  std::optional<Position> known_cursor;
-  std::string cursor_reply = "\x1b[1;1R";  // answers the question for the cursor
-  std::deque<Step> script;
-  std::deque<DeviceEvents> taken;            // for the next calls of TakeEvents, one each
-  std::vector<Key> event_keys;               // come as events at the next TakeEvents
-  std::optional<DeviceEvents> write_stalls;  // the next write takes nothing and has these
-  std::vector<Call> calls;
-  std::vector<Deadline> waits;
-  std::vector<PlainFrame> frames;
-  std::string fault_hand_back;  // as last prepared
-
-  // Everything written since `from`.
-  std::string Written(std::size_t from = 0) const {
-    std::string bytes;
-    for (std::size_t i = from; i < calls.size(); ++i) {
-      if (calls[i].what == "write") bytes += calls[i].bytes;
-    }
-    return bytes;
-  }
-
-  DeviceFacts Facts() override {
-    return {keyboard_is_terminal,           screen_is_terminal, true, recheck, known_cursor,
-            draws_cells ? &cells_ : nullptr};
-  }
-  std::optional<TerminalSize> Size() override { return size; }
-
-  WriteResult Write(std::string_view bytes, Deadline deadline) override {
-    if (write_stalls) {
-      const DeviceEvents events = *write_stalls;
-      write_stalls.reset();
-      return {0, events};
-    }
-    calls.push_back({"write", std::string(bytes), deadline});
-    if (bytes == kAskCursor && !cursor_reply.empty()) script.push_front({cursor_reply, {}, {}});
-    return {bytes.size(), {}};
-  }
-  void PrepareFaultHandBack(std::string_view bytes) override { fault_hand_back = bytes; }
-  DeviceEvents TakeEvents(KeyQueue& keys) override {
-    for (const Key key : event_keys) keys.Push(key);
-    event_keys.clear();
-    if (taken.empty()) return {};
-    const DeviceEvents events = taken.front();
-    taken.pop_front();
-    return events;
-  }
-  DeviceEvents Await(KeyQueue& keys, Deadline deadline, Waiting) override {
-    waits.push_back(deadline);
-    if (script.empty()) return {ProgramEnd{0, 0}, false, false};
-    const Step step = script.front();
-    script.pop_front();
-    if (step.size) size = step.size;
-    const auto bytes =
-        std::span(reinterpret_cast<const unsigned char*>(step.bytes.data()), step.bytes.size());
-    // Typed long enough ago that a lone Esc counts at once.
-    if (keyboard_is_terminal) {
-      keys.Decode(bytes, Clock::now() - KeyDecoder::kEscapeTimeout);
-    } else {
-      keys.PushBytes(bytes);
-    }
-    return step.events;
-  }
-  void StopUntilContinued() override { calls.push_back({"stop", {}, {}}); }
-  void RestoreSettings() override { calls.push_back({"restore", {}, {}}); }
-
- private:
-  // What the session asks of a display of cells; how the cells follow is
-  // the display's own (cell_display_test.cpp).
-  class RecordedCells final : public Display {
-   public:
-    explicit RecordedCells(ScriptedDevice& device) : device_(device) {}
-    DeviceEvents Show(const Screen& screen) override {
-      device_.calls.push_back({"draw", testing::RowText(screen, 1), {}});
-      return {};
-    }
-    DeviceEvents ShowNotice(const PlainFrame& frame) override {
-      device_.frames.push_back(frame);
-      device_.calls.push_back({"frame", {}, {}});
-      return {};
-    }
-    DeviceEvents LeaveNotice() override { return {}; }
-    void Reshape(TerminalShape) override {}
-    void Suspend(const Screen*) override {}
-    void GiveBack(const Screen& screen) override { Show(screen); }
-
-   private:
-    ScriptedDevice& device_;
-  };
-  RecordedCells cells_{*this};
-};
+using testing::ScriptedDevice;
+constexpr std::string_view kAskCursor = ScriptedDevice::kAskCursor;
 
 DeviceEvents Reshaped() {
   DeviceEvents events;
