@@ -34,7 +34,7 @@ console::ProgramEnd PlayInSession(console::TerminalSession& session, store::Scor
     return {1, 0, *problem};
   }
   console::Screen screen(session.StartCursor());
-  const console::ProgramEnd end =
+  console::ProgramEnd end =
       RunProgram(screen, session, file, TimeOfDay(read_clock()), options.reset_offer);
   // After a failure report the key it asked for was that key already.
   if (end.farewell && options.hold_farewell && session.IsInteractive()) {

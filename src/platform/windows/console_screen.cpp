@@ -89,7 +89,8 @@ bool ConsoleScreen::Reframe() {
 }
 
 void ConsoleScreen::Write(const console::GridCells& cells, console::CellRun run) {
-  const auto width = static_cast<std::size_t>(run.last - run.first + 1);
+  const int run_width = run.last - run.first + 1;
+  const auto width = static_cast<std::size_t>(run_width);
   const auto from =
       static_cast<std::size_t>(run.row - 1) * kCols + static_cast<std::size_t>(run.first - 1);
   std::array<CHAR_INFO, kCols> row{};
