@@ -1,5 +1,8 @@
 #include "platform/windows/failure_message.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/windows/windows_api.hpp"
 
 namespace tavrin::platform {
@@ -22,8 +25,6 @@ constexpr DWORD kCloudFileProviderTerminated = 404;
 constexpr DWORD kCloudFileRequestTimeout = 426;
 constexpr DWORD kDeviceHardwareError = 483;
 constexpr DWORD kDiskQuotaExceeded = 1295;
-
-}  // namespace
 
 // error code                                   message
 // PATH_NOT_FOUND FILE_NOT_FOUND INVALID_NAME   Path not found (a directory on the
@@ -65,104 +66,106 @@ constexpr DWORD kDiskQuotaExceeded = 1295;
 //   CLOUD_FILE_REQUEST_CANCELED CLOUD_FILE_REQUEST_TIMEOUT
 //   CLOUD_FILE_METADATA_CORRUPT CLOUD_FILE_SYNC_ROOT_METADATA_CORRUPT
 // anything else                                as the step gives it (UnsortedFailure)
+//
+// Each code with its text, in the order of the table above; a code not
+// there takes the step's (UnsortedFailure).
+struct Sorting {
+  DWORD error;
+  const char* message;
+};
+
+constexpr Sorting kSortings[] = {
+    {ERROR_PATH_NOT_FOUND, store::kPathNotFound},
+    {ERROR_FILE_NOT_FOUND, store::kPathNotFound},
+    {ERROR_INVALID_NAME, store::kPathNotFound},
+    {ERROR_BAD_PATHNAME, store::kPathNotFound},
+    {ERROR_FILENAME_EXCED_RANGE, store::kPathNotFound},
+    {ERROR_DIRECTORY, store::kPathNotFound},
+    {ERROR_CANT_RESOLVE_FILENAME, store::kPathNotFound},
+    {ERROR_ACCESS_DENIED, store::kAccessError},
+    {ERROR_FILE_READ_ONLY, store::kAccessError},
+    {ERROR_CANT_ACCESS_FILE, store::kAccessError},
+    {ERROR_NETWORK_ACCESS_DENIED, store::kAccessError},
+    {kCloudFileAccessDenied, store::kAccessError},
+    {ERROR_SHARING_VIOLATION, store::kPermissionDenied},
+    {ERROR_LOCK_VIOLATION, store::kPermissionDenied},
+    {ERROR_LOCK_FAILED, store::kPermissionDenied},
+    {ERROR_USER_MAPPED_FILE, store::kPermissionDenied},
+    {ERROR_BUSY, store::kPermissionDenied},
+    {ERROR_PATH_BUSY, store::kPermissionDenied},
+    {ERROR_DEVICE_IN_USE, store::kPermissionDenied},
+    {ERROR_DRIVE_LOCKED, store::kPermissionDenied},
+    {kCloudFileInUse, store::kPermissionDenied},
+    {ERROR_WRITE_PROTECT, store::kPermissionDenied},
+    {kCloudFileReadOnlyVolume, store::kPermissionDenied},
+    {ERROR_TOO_MANY_OPEN_FILES, store::kTooManyFiles},
+    {ERROR_SHARING_BUFFER_EXCEEDED, store::kTooManyFiles},
+    {ERROR_DISK_FULL, store::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, store::kDiskFull},
+    {kDiskQuotaExceeded, store::kDiskFull},
+    {ERROR_FILE_TOO_LARGE, store::kDiskFull},
+    {ERROR_NOT_READY, store::kDiskNotReady},
+    {ERROR_NO_MEDIA_IN_DRIVE, store::kDiskNotReady},
+    {ERROR_MEDIA_CHANGED, store::kDiskNotReady},
+    {ERROR_CRC, store::kDiskMediaError},
+    {ERROR_SECTOR_NOT_FOUND, store::kDiskMediaError},
+    {ERROR_SEEK, store::kDiskMediaError},
+    {ERROR_UNRECOGNIZED_MEDIA, store::kDiskMediaError},
+    {ERROR_NOT_DOS_DISK, store::kDiskMediaError},
+    {ERROR_WRONG_DISK, store::kDiskMediaError},
+    {ERROR_UNRECOGNIZED_VOLUME, store::kDiskMediaError},
+    {ERROR_FILE_CORRUPT, store::kDiskMediaError},
+    {ERROR_DISK_CORRUPT, store::kDiskMediaError},
+    {ERROR_WRITE_FAULT, store::kDeviceFault},
+    {ERROR_NET_WRITE_FAULT, store::kDeviceFault},
+    {kDeviceHardwareError, store::kDeviceFault},
+    {ERROR_DEV_NOT_EXIST, store::kDeviceUnavailable},
+    {ERROR_BAD_NETPATH, store::kDeviceUnavailable},
+    {ERROR_BAD_UNIT, store::kDeviceUnavailable},
+    {ERROR_NETNAME_DELETED, store::kDeviceUnavailable},
+    {ERROR_NETWORK_UNREACHABLE, store::kDeviceUnavailable},
+    {ERROR_BAD_NET_NAME, store::kDeviceUnavailable},
+    {ERROR_INVALID_DRIVE, store::kDeviceUnavailable},
+    {ERROR_REM_NOT_LIST, store::kDeviceUnavailable},
+    {ERROR_NETWORK_BUSY, store::kDeviceUnavailable},
+    {ERROR_SHARING_PAUSED, store::kDeviceUnavailable},
+    {ERROR_REQ_NOT_ACCEP, store::kDeviceUnavailable},
+    {ERROR_NO_NET_OR_BAD_PATH, store::kDeviceUnavailable},
+    {ERROR_NO_NETWORK, store::kDeviceUnavailable},
+    {ERROR_NOT_CONNECTED, store::kDeviceUnavailable},
+    {ERROR_CONNECTION_ABORTED, store::kDeviceUnavailable},
+    {ERROR_CONNECTION_REFUSED, store::kDeviceUnavailable},
+    {ERROR_HOST_UNREACHABLE, store::kDeviceUnavailable},
+    {ERROR_PORT_UNREACHABLE, store::kDeviceUnavailable},
+    {ERROR_DEVICE_NOT_CONNECTED, store::kDeviceUnavailable},
+    {ERROR_DEVICE_REMOVED, store::kDeviceUnavailable},
+    {ERROR_FILE_INVALID, store::kDeviceUnavailable},
+    {ERROR_FILE_OFFLINE, store::kDeviceUnavailable},
+    {kCloudFileProviderNotRunning, store::kDeviceUnavailable},
+    {kCloudFileNetworkUnavailable, store::kDeviceUnavailable},
+    {kCloudFileProviderTerminated, store::kDeviceUnavailable},
+    {kFileSystemVirtualizationUnavailable, store::kDeviceUnavailable},
+    {ERROR_GEN_FAILURE, store::kDeviceIoError},
+    {ERROR_IO_DEVICE, store::kDeviceIoError},
+    {ERROR_READ_FAULT, store::kDeviceIoError},
+    {ERROR_UNEXP_NET_ERR, store::kDeviceIoError},
+    {ERROR_BAD_NET_RESP, store::kDeviceIoError},
+    {ERROR_SEM_TIMEOUT, store::kDeviceIoError},
+    {ERROR_DISK_OPERATION_FAILED, store::kDeviceIoError},
+    {kCloudFileUnsuccessful, store::kDeviceIoError},
+    {kCloudFileRequestAborted, store::kDeviceIoError},
+    {kCloudFileRequestCanceled, store::kDeviceIoError},
+    {kCloudFileRequestTimeout, store::kDeviceIoError},
+    {kCloudFileMetadataCorrupt, store::kDeviceIoError},
+    {kCloudFileSyncRootMetadataCorrupt, store::kDeviceIoError},
+};
+
+}  // namespace
+
 console::Text FailureMessage(std::uint32_t error, store::FileStep step) {
-  switch (error) {
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-    case ERROR_CANT_RESOLVE_FILENAME:
-      return store::kPathNotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_FILE_READ_ONLY:
-    case ERROR_CANT_ACCESS_FILE:
-    case ERROR_NETWORK_ACCESS_DENIED:
-    case kCloudFileAccessDenied:
-      return store::kAccessError;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_LOCK_FAILED:
-    case ERROR_USER_MAPPED_FILE:
-    case ERROR_BUSY:
-    case ERROR_PATH_BUSY:
-    case ERROR_DEVICE_IN_USE:
-    case ERROR_DRIVE_LOCKED:
-    case kCloudFileInUse:
-    case ERROR_WRITE_PROTECT:
-    case kCloudFileReadOnlyVolume:
-      return store::kPermissionDenied;
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_SHARING_BUFFER_EXCEEDED:
-      return store::kTooManyFiles;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case kDiskQuotaExceeded:
-    case ERROR_FILE_TOO_LARGE:
-      return store::kDiskFull;
-    case ERROR_NOT_READY:
-    case ERROR_NO_MEDIA_IN_DRIVE:
-    case ERROR_MEDIA_CHANGED:
-      return store::kDiskNotReady;
-    case ERROR_CRC:
-    case ERROR_SECTOR_NOT_FOUND:
-    case ERROR_SEEK:
-    case ERROR_UNRECOGNIZED_MEDIA:
-    case ERROR_NOT_DOS_DISK:
-    case ERROR_WRONG_DISK:
-    case ERROR_UNRECOGNIZED_VOLUME:
-    case ERROR_FILE_CORRUPT:
-    case ERROR_DISK_CORRUPT:
-      return store::kDiskMediaError;
-    case ERROR_WRITE_FAULT:
-    case ERROR_NET_WRITE_FAULT:
-    case kDeviceHardwareError:
-      return store::kDeviceFault;
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_UNIT:
-    case ERROR_NETNAME_DELETED:
-    case ERROR_NETWORK_UNREACHABLE:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_REM_NOT_LIST:
-    case ERROR_NETWORK_BUSY:
-    case ERROR_SHARING_PAUSED:
-    case ERROR_REQ_NOT_ACCEP:
-    case ERROR_NO_NET_OR_BAD_PATH:
-    case ERROR_NO_NETWORK:
-    case ERROR_NOT_CONNECTED:
-    case ERROR_CONNECTION_ABORTED:
-    case ERROR_CONNECTION_REFUSED:
-    case ERROR_HOST_UNREACHABLE:
-    case ERROR_PORT_UNREACHABLE:
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEVICE_REMOVED:
-    case ERROR_FILE_INVALID:
-    case ERROR_FILE_OFFLINE:
-    case kCloudFileProviderNotRunning:
-    case kCloudFileNetworkUnavailable:
-    case kCloudFileProviderTerminated:
-    case kFileSystemVirtualizationUnavailable:
-      return store::kDeviceUnavailable;
-    case ERROR_GEN_FAILURE:
-    case ERROR_IO_DEVICE:
-    case ERROR_READ_FAULT:
-    case ERROR_UNEXP_NET_ERR:
-    case ERROR_BAD_NET_RESP:
-    case ERROR_SEM_TIMEOUT:
-    case ERROR_DISK_OPERATION_FAILED:
-    case kCloudFileUnsuccessful:
-    case kCloudFileRequestAborted:
-    case kCloudFileRequestCanceled:
-    case kCloudFileRequestTimeout:
-    case kCloudFileMetadataCorrupt:
-    case kCloudFileSyncRootMetadataCorrupt:
-      return store::kDeviceIoError;
-    default:
-      return store::UnsortedFailure(step);
-  }
+  const auto* found = std::find_if(std::begin(kSortings), std::end(kSortings),
+                                   [error](const Sorting& s) { return s.error == error; });
+  return found == std::end(kSortings) ? store::UnsortedFailure(step) : found->message;
 }
 
 }  // namespace tavrin::platform
