@@ -23,5 +23,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CXX_FLAGS_INIT -Wno-restrict)
 
 # One exe that runs on its own: the C++ runtime and the threads library are
-# linked in, so no DLL has to lie beside it.
+# linked in, so no DLL has to lie beside it. The game starts no thread, but
+# this compiler's runtime is built on winpthreads, and three parts of it that
+# every C++ program here uses pull it in (the link map of tavrin.exe shows
+# them): the exceptions' emergency pool locks a pthread mutex (libstdc++'s
+# eh_alloc.o), the per-thread exception state lives in emulated thread-local
+# storage set up with pthread_once and pthread keys (libgcc's emutls.o), and
+# steady_clock::now is clock_gettime (libstdc++'s chrono.o). pthread_once
+# brings winpthreads' thread code, and with it the imports SuspendThread and
+# SetThreadContext, which that code uses only for a thread the game never has.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

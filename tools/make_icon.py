@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the game's icon: a framed question mark, grey on black as on the
 board. OUTPUT.png is the web page's, at one SIZE; OUTPUT.ico is the Windows
-program's, holding each SIZE in 32-bit colour with alpha.
+program's, holding each SIZE in 32-bit colour with alpha, those of 256 pixels
+as PNG (as Windows keeps large icons; a bitmap of that size is 256 KiB).
 
 Usage: make_icon.py OUTPUT.png SIZE | make_icon.py OUTPUT.ico SIZE...
 """
@@ -60,16 +61,22 @@ def pixels(size, layout):
     return rows
 
 
-def png(size):
+def png_file(rows, alpha):
+    """A PNG of the rows: RGB, or RGBA with every pixel opaque."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    rows = pixels(size, mask_safe)
-    raw = b"".join(b"\0" + bytes(value for pixel in row for value in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    opaque = (0xFF,) if alpha else ()
+    raw = b"".join(b"\0" + bytes(value for pixel in row for value in pixel + opaque)
+                   for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6 if alpha else 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def png(size):
+    return png_file(pixels(size, mask_safe), alpha=False)
 
 
 def bitmap(size):
@@ -84,13 +91,25 @@ def bitmap(size):
     return header + colours + mask
 
 
+# From this size on, an icon's image is a PNG rather than a bitmap.
+PNG_FROM = 256
+
+
+def ico_image(size):
+    if size >= PNG_FROM:
+        return png_file(pixels(size, edge_to_edge), alpha=True)
+    return bitmap(size)
+
+
 def ico(sizes):
-    images = [bitmap(size) for size in sizes]
+    images = [ico_image(size) for size in sizes]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     entries = b""
     for size, data in zip(sizes, images):
-        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        # A width and height of 256 are written as 0.
+        side = size % 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     return directory + entries + b"".join(images)
 

@@ -17,6 +17,7 @@ constexpr unsigned char kScanF11 = 87;
 constexpr unsigned char kScanF12 = 88;
 
 constexpr wchar_t kTab = 9;
+constexpr wchar_t kEsc = 27;
 
 bool InRange(unsigned char scan, unsigned char first, unsigned char last) {
   return scan >= first && scan <= last;
@@ -80,12 +81,34 @@ std::optional<console::Key> CharacterKey(wchar_t unit, unsigned char scan,
   return console::Key{console::UnicodeToCp437(unit).value_or(0), 0};
 }
 
+// The character of a key that always types the same one, for a record that
+// comes without it: wine's console gives a lone Esc read from its terminal as
+// the virtual key alone. With Ctrl or Alt these keys type something else, or
+// nothing, so only a plain or shifted key counts.
+wchar_t CharacterOfKey(WORD virtual_key, console::PcModifiers modifiers) {
+  if (modifiers.ctrl || modifiers.alt) return 0;
+  switch (virtual_key) {
+    case VK_ESCAPE:
+      return kEsc;
+    case VK_RETURN:
+      return L'\r';
+    case VK_BACK:
+      return L'\b';
+    case VK_TAB:
+      return kTab;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::optional<console::Key> KeyOfEvent(const KEY_EVENT_RECORD& event) {
-  const wchar_t unit = event.uChar.UnicodeChar;
   const auto scan = static_cast<unsigned char>(event.wVirtualScanCode);
   const console::PcModifiers modifiers = ModifiersOf(event.dwControlKeyState);
+  const wchar_t unit = event.uChar.UnicodeChar != 0
+                           ? event.uChar.UnicodeChar
+                           : CharacterOfKey(event.wVirtualKeyCode, modifiers);
   if (!event.bKeyDown) {
     // A character typed as Alt and keypad digits comes with the release of Alt.
     if (event.wVirtualKeyCode == VK_MENU && unit != 0) return CharacterKey(unit, scan, {});

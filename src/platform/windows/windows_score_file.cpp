@@ -23,23 +23,59 @@ constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // Windows locks are mandatory, and a lock on the contents would keep readers
 // out, this game's own ReadCurrent among them.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-constexpr std::chrono::milliseconds kLockRetry{10};
+constexpr std::chrono::milliseconds kHolderRetry{10};
 
-// Takes the lock on `file` within kLockTimeout; the error code when it cannot.
-DWORD Lock(HANDLE file) {
-  const Clock::time_point deadline = Clock::now() + WindowsScoreFile::kLockTimeout;
+// Whether another holds the file for now: a game in the middle of its save
+// holds the lock, and a backup or sync tool may have the file open with no
+// sharing for a moment.
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ||
+         error == ERROR_SHARING_VIOLATION;
+}
+
+// Tries `step` (which gives an error code) until it succeeds, fails for
+// another reason, or kHolderTimeout has passed while another held the file:
+// a holder that never lets go costs a bounded wait, never a hang.
+template <typename Step>
+DWORD WhileHeldByAnother(Step step) {
+  const Clock::time_point deadline = Clock::now() + WindowsScoreFile::kHolderTimeout;
   for (;;) {
+    const DWORD error = step();
+    if (!HeldByAnother(error)) return error;
+    // ERROR_IO_PENDING is how a lock taken without waiting says "held".
+    if (Clock::now() >= deadline) return error == ERROR_IO_PENDING ? ERROR_LOCK_VIOLATION : error;
+    Sleep(static_cast<DWORD>(kHolderRetry.count()));
+  }
+}
+
+// Some network file systems have no byte-range locks; there the game goes on
+// without one, as a single game needs none (as on POSIX).
+bool LocksUnsupported(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+// Takes the lock on `file`; the error code when it cannot, ERROR_SUCCESS too
+// where the file system has no locks.
+DWORD Lock(HANDLE file) {
+  const DWORD error = WhileHeldByAnother([file] {
     OVERLAPPED where{};
     where.OffsetHigh = kLockOffsetHigh;
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
-      return ERROR_SUCCESS;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return error;
-    // The holder is another game in the middle of its save.
-    if (Clock::now() >= deadline) return ERROR_LOCK_VIOLATION;
-    Sleep(static_cast<DWORD>(kLockRetry.count()));
-  }
+    const bool locked =
+        LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where);
+    return locked ? ERROR_SUCCESS : GetLastError();
+  });
+  return LocksUnsupported(error) ? ERROR_SUCCESS : error;
+}
+
+// Opens the file, waiting while another program has it open with no sharing.
+FileHandle Open(DWORD access, DWORD disposition, DWORD& error) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  error = WhileHeldByAnother([&] {
+    handle = CreateFileW(WindowsScoreFile::kName, access, kShareReadWrite, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  });
+  return FileHandle(handle);
 }
 
 DWORD WriteAll(HANDLE file, std::string_view bytes) {
@@ -91,8 +127,8 @@ class WindowsOpenScoreFile : public store::OpenScoreFile {
 }  // namespace
 
 bool WindowsScoreFile::Read(store::FirstItemScanner& scanner) {
-  FileHandle file(CreateFileW(kName, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD error = ERROR_SUCCESS;
+  FileHandle file = Open(GENERIC_READ, OPEN_EXISTING, error);
   if (!file.IsOpen()) return false;
   std::array<char, kReadChunk> chunk{};
   while (scanner.NeedsMore()) {
@@ -108,10 +144,10 @@ store::Opening WindowsScoreFile::OpenForWriting() {
   // Opening decides the failures of opening (a read-only file, a directory of
   // that name, a missing directory) and makes a missing file; nothing is
   // written yet, so a failure leaves the old contents.
-  FileHandle file(CreateFileW(kName, GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return {nullptr, FailureMessage(GetLastError(), store::FileStep::kOpening)};
-  if (const DWORD error = Lock(file.Get()); error != ERROR_SUCCESS) {
+  DWORD error = ERROR_SUCCESS;
+  FileHandle file = Open(GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, error);
+  if (!file.IsOpen()) return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
+  if (error = Lock(file.Get()); error != ERROR_SUCCESS) {
     return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
   }
   return {std::make_unique<WindowsOpenScoreFile>(std::move(file)), {}};

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """tavrin.exe alone on its console, as a double click starts it: wine runs it
-straight in a tmux pane of 80 x 25, whose console closes with the process.
-After N the farewell must be on the screen, the cursor shown below it, with
-the game still there; one more key then ends it with status 0.
+straight in a tmux pane, whose console closes with the process. In a pane of
+80 x 25, after N the farewell must be on the screen, the cursor shown below
+it, with the game still there; one more key then ends it with status 0. In a
+pane too small, the notice shows, and a lone Esc, which wine's console gives
+as the key with no character, gives up as Q does.
 
 Usage: alone_on_console_test.py --wine-prefix DIR --exe tavrin.exe
 
@@ -36,9 +38,11 @@ class AloneOnConsoleTest(unittest.TestCase):
     def setUp(self):
         self.directory = Path(tempfile.mkdtemp(prefix="tavrin-alone-"))
         self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
+
+    def start(self, width=80, height=25):
         command = " ".join(shlex.quote(str(part)) for part in
                            ("sh", HERE / "run_under_wine.sh", ARGS.wine_prefix, ARGS.exe))
-        self.pane = TmuxSession(command, cwd=self.directory)
+        self.pane = TmuxSession(command, width=width, height=height, cwd=self.directory)
         self.addCleanup(self.pane.kill_server)
 
     def settled(self, matches, what):
@@ -57,6 +61,7 @@ class AloneOnConsoleTest(unittest.TestCase):
         return last[0]
 
     def test_the_farewell_stays_up_until_one_more_key(self):
+        self.start()
         self.settled(lambda rows, cursor: "Do you want instructions? <r/y/N>" in rows[9],
                      "the title screen")
         self.pane.send_keys("n")
@@ -73,6 +78,14 @@ class AloneOnConsoleTest(unittest.TestCase):
         self.pane.send_keys("x")
         self.assertEqual(self.pane.exit_status(timeout=WINE_PATIENCE), 0)
         self.assertEqual(self.pane.capture()[20], FAREWELL)
+
+    def test_a_lone_esc_at_the_notice_gives_up(self):
+        self.start(width=60, height=20)
+        self.settled(lambda rows, cursor: rows[0].startswith("This needs a terminal of 80 x 25;"),
+                     "the notice of a window too small")
+        self.pane.send_keys("Escape")
+        self.assertEqual(self.pane.exit_status(timeout=WINE_PATIENCE), 1)
+        self.assertFalse((self.directory / "HISCORE.DAT").exists())
 
 
 def main():

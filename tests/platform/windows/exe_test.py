@@ -80,6 +80,9 @@ class ResourceTest(unittest.TestCase):
         self.assertEqual(version_string(block, "ProductVersion"), ARGS.version)
         self.assertEqual(version_string(block, "ProductName"), "Tavrin")
         self.assertTrue(version_string(block, "FileDescription"))
+        self.assertEqual(version_string(block, "CompanyName"), "The Tavrin developers")
+        self.assertEqual(version_string(block, "LegalCopyright"),
+                         "Copyright (c) 2026 the Tavrin developers")
         # VS_FIXEDFILEINFO: the same version as numbers.
         at = block.index(struct.pack("<I", 0xFEEF04BD))
         file_ms, _, product_ms, _ = struct.unpack_from("<4I", block, at + 8)
@@ -99,16 +102,26 @@ class ResourceTest(unittest.TestCase):
         self.assertEqual(texts("longPathAware"), ["true"])
 
     def test_icon(self):
+        # Every size Windows shows, from the title bar to Explorer's large
+        # views: small ones as bitmaps, the largest as PNG.
         group = next(iter(self.found[RT_GROUP_ICON].values()))
         _, kind, count = struct.unpack_from("<HHH", group)
-        self.assertEqual((kind, count), (1, 2))
-        sizes = set()
+        self.assertEqual(kind, 1)
+        images = {}
         for i in range(count):
-            width, _, _, _, _, bits, _, name = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+            width, height, _, _, _, bits, _, name = struct.unpack_from("<BBBBHHIH", group,
+                                                                       6 + 14 * i)
             self.assertEqual(bits, 32)
-            self.assertIn(name, self.found[RT_ICON])
-            sizes.add(width)
-        self.assertEqual(sizes, {16, 32})
+            self.assertEqual(width, height)
+            images[width or 256] = self.found[RT_ICON][name]
+        self.assertEqual(sorted(images), [16, 24, 32, 48, 256])
+        for size, image in images.items():
+            if size == 256:
+                self.assertEqual(image[:8], b"\x89PNG\r\n\x1a\n")
+                self.assertEqual(struct.unpack_from(">II", image, 16), (256, 256))
+            else:
+                # BITMAPINFOHEADER: the height counts the colours and the mask.
+                self.assertEqual(struct.unpack_from("<Iii", image), (40, size, 2 * size))
 
 
 class HelpTest(unittest.TestCase):

@@ -47,6 +47,12 @@ const Case kCases[] = {
     {"Backspace", VK_BACK, 14, L'\b', 0, Key{8, 0}},
     {"Tab", VK_TAB, 15, L'\t', 0, Key{9, 0}},
     {"Esc", VK_ESCAPE, 1, 27, 0, Key{27, 0}},
+    // Keys that always type one character, given without it, as wine's
+    // console gives a lone Esc from its terminal.
+    {"Esc without its character", VK_ESCAPE, 1, 0, 0, Key{27, 0}},
+    {"Enter without its character", VK_RETURN, 28, 0, 0, Key{13, 0}},
+    {"Backspace without its character", VK_BACK, 14, 0, 0, Key{8, 0}},
+    {"Shift+Tab without its character", VK_TAB, 15, 0, kShift, Key{0, console::scan::kShiftTab}},
     {"Ctrl+C", 'C', 46, 3, kCtrl, Key{3, 0}},
     {"Ctrl+2", '2', 3, 0, kCtrl, Key{0, console::scan::kCtrl2}},
     {"e acute", 'E', 18, L'\u00E9', 0, Key{130, 0}},
@@ -79,6 +85,8 @@ const Case kCases[] = {
     {"Ctrl+Up", VK_UP, 72, 0, kCtrl | ENHANCED_KEY, std::nullopt},
     {"Alt+Home", VK_HOME, 71, 0, kAlt, std::nullopt},
     {"Alt+Backspace", VK_BACK, 14, L'\b', kAlt, std::nullopt},
+    {"Alt+Esc without a character", VK_ESCAPE, 1, 0, kAlt, std::nullopt},
+    {"Ctrl+Tab without a character", VK_TAB, 15, 0, kCtrl, std::nullopt},
     {"Ctrl+Break", VK_CANCEL, 70, 0, kCtrl, std::nullopt},
     {"Pause", VK_PAUSE, 69, 0, 0, std::nullopt},
     {"the first half of a character beyond U+FFFF", 0, 0, 0xD83D, 0, std::nullopt},

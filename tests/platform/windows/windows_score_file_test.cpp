@@ -147,7 +147,7 @@ TEST_F(ScoreFileTest, AnOpeningWaitsForAnotherGamesSaveAndReadsWhatItSaved) {
   EXPECT_EQ(second.wait_for(300ms), std::future_status::timeout);
   // The second reads what the first saved, not what it found when it opened.
   EXPECT_EQ(first.file->WriteAndClose(store::ScoreLine(7)), std::nullopt);
-  ASSERT_EQ(second.wait_for(WindowsScoreFile::kLockTimeout), std::future_status::ready);
+  ASSERT_EQ(second.wait_for(WindowsScoreFile::kHolderTimeout), std::future_status::ready);
   const auto [failure, current] = second.get();
   EXPECT_EQ(failure, "");
   EXPECT_EQ(current, 7.0f);
@@ -207,7 +207,52 @@ TEST_F(ScoreFileTest, AnOpeningThatCannotHaveTheLockInTimeIsRefused) {
   store::Opening second = WindowsScoreFile().OpenForWriting();
   EXPECT_EQ(second.file, nullptr);
   EXPECT_EQ(second.failure, store::kPermissionDenied);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, WindowsScoreFile::kLockTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, WindowsScoreFile::kHolderTimeout);
+}
+
+// Another program (a backup or sync tool) with the file open and no sharing:
+// a reading and an opening wait for it as for another game's save, and give up
+// as that does.
+class HeldWithoutSharingTest : public ScoreFileTest {
+ protected:
+  static HANDLE HoldWithoutSharing() {
+    return CreateFileW(kName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+};
+
+TEST_F(HeldWithoutSharingTest, AReadingAndAnOpeningWaitForTheHolderToLetGo) {
+  Write(" 40 \r\n");
+  const HANDLE holder = HoldWithoutSharing();
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  auto game = std::async(std::launch::async, [] {
+    WindowsScoreFile other;
+    const std::optional<float> value = ReadValue(other);
+    store::Opening opening = other.OpenForWriting();
+    if (opening.file) opening.file->WriteAndClose(store::ScoreLine(41));
+    return std::make_pair(value, opening.failure);
+  });
+  EXPECT_EQ(game.wait_for(300ms), std::future_status::timeout);
+  CloseHandle(holder);
+  ASSERT_EQ(game.wait_for(WindowsScoreFile::kHolderTimeout), std::future_status::ready);
+  const auto [value, failure] = game.get();
+  EXPECT_EQ(value, 40.0f);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(Contents(), " 41 \r\n");
+}
+
+TEST_F(HeldWithoutSharingTest, AHolderThatDoesNotLetGoInTimeIsPermissionDenied) {
+  Write(" 40 \r\n");
+  const HANDLE holder = HoldWithoutSharing();
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadValue(file_), std::nullopt);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, WindowsScoreFile::kHolderTimeout);
+  store::Opening opening = file_.OpenForWriting();
+  EXPECT_EQ(opening.file, nullptr);
+  EXPECT_EQ(opening.failure, store::kPermissionDenied);
+  CloseHandle(holder);
+  EXPECT_EQ(Contents(), " 40 \r\n");
 }
 
 }  // namespace
