@@ -220,6 +220,18 @@ class StalledTerminalTest(unittest.TestCase):
                                  f"ended by {number.name} ({number}), blocking "
                                  f"(+{NON_BLOCKING} when not)")
 
+    def test_a_fault_while_a_write_to_a_shared_terminal_waits_still_shows_the_cursor(self):
+        parent, game, master = self.start_on_shared_terminal()
+        self.stall(game)
+        os.kill(game, signal.SIGSEGV)
+        e2e.wait_until(lambda: e2e.process_state(game) is None
+                       or signal.SIGSEGV in blocked_signals(game) and waits_to_write(game),
+                       e2e.PATIENCE, "the hand-back to wait for room")
+        shown = drain(master)
+        _, status = os.waitpid(parent, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), signal.SIGSEGV)
+        self.assertIn(b"\x1b[?25h", shown, "cursor left hidden")
+
 
 if __name__ == "__main__":
     e2e.main(needs=())

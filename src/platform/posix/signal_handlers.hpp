@@ -79,8 +79,7 @@ class SignalHandlers {
 // it interrupts, ends a write that waits for room. Gives what write() gives:
 // a count (perhaps short), or -1 with errno, EINTR when the time ran out or a
 // signal came first. A SIGALRM that another sent meanwhile is taken as at any
-// other time. Only while a SignalHandlers exists; async-signal-safe, as a
-// fault's hand-back writes with it too.
+// other time. Only while a SignalHandlers exists.
 ssize_t WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds limit);
 
 }  // namespace tavrin::platform
