@@ -126,7 +126,7 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
     if (!S_ISREG(status_.st_mode)) return WriteToDevice(line);
     std::optional<ReplacementFile> replacement = ReplacementFile::Beside(
-        place_, status_,
+        place_, file_.Get(), status_,
         held_ ? ReplacementFile::TwinName::kFixed : ReplacementFile::TwinName::kUnique);
     if (!replacement) return WriteInPlace(line);
     std::optional<console::Text> failure = replacement->Commit(line);

@@ -283,6 +283,54 @@ TEST(PosixScoreFile, SaveKeepsLinksAndPermissions) {
   EXPECT_EQ(ReadFile(directory.File()), " 1100 \r\n");
 }
 
+// Runs a shell command line; true when it succeeded.
+bool Ran(const std::string& command) {
+  return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What `getfacl` and `getfattr` tell of a file, the ACL's entries and the
+// user attributes.
+std::string AccessOf(const fs::path& file) {
+  const fs::path listing = file.parent_path() / "listing";
+  const std::string command = "{ getfacl --omit-header --absolute-names '" + file.string() +
+                              "'; getfattr -d --absolute-names '" + file.string() + "'; } > '" +
+                              listing.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::string text = ReadFile(listing);
+  fs::remove(listing);
+  return text;
+}
+
+// A file shared by an ACL entry and marked with a user attribute keeps both
+// across a save, so that the other user may still write it.
+TEST(PosixScoreFile, SaveKeepsTheFilesAclAndUserAttributes) {
+  if (!Ran("command -v setfacl && command -v setfattr && command -v getfacl")) {
+    GTEST_SKIP() << "needs setfacl, getfacl and setfattr (packages acl and attr)";
+  }
+  TempDirectory directory;
+  WriteFile(directory.File(), " 5 \r\n");
+  const std::string file = directory.File().string();
+  if (!Ran("setfacl -m u:nobody:rw- '" + file + "'")) GTEST_SKIP() << "no ACLs on this file system";
+  if (!Ran("setfattr -n user.origin -v hosting '" + file + "'")) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  const std::string before = AccessOf(directory.File());
+  ASSERT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+  ASSERT_NE(before.find("user.origin=\"hosting\""), std::string::npos) << before;
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 50); }).Result(),
+            "50");
+  EXPECT_EQ(ReadFile(directory.File()), " 50 \r\n");
+  EXPECT_EQ(AccessOf(directory.File()), before);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(ChildProcess(
+                  directory.Path(), [] { return Outcome(Operation::kSave, 60); },
+                  Privilege::kUnprivileged)
+                  .Result(),
+              "60")
+        << "the user of the ACL's entry";
+  }
+}
+
 // A directory that cannot take a second file: the line is written in place and
 // the longer old contents are cut off behind it.
 TEST(PosixScoreFile, SaveInAClosedDirectoryWritesInPlace) {
