@@ -33,7 +33,9 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // is still the one that decides the failures of opening (read-only file,
 // directory of that name, missing directory).
 constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr mode_t kNewFileMode = 0666;  // less the umask
+// Less the umask; none for others, who could otherwise open the file and hold
+// a lock on it that keeps every save back.
+constexpr mode_t kNewFileMode = 0660;
 
 constexpr std::size_t kReadChunk = 4096;
 // The game writes a few bytes; a file longer than this was not written by it,

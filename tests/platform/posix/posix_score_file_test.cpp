@@ -813,6 +813,31 @@ TEST_F(AmongOtherUsers, DirectorySwappedUnderResetsNeverLeadsElsewhere) {
   EXPECT_EQ(Listing(root_only.Path()), before);
 }
 
+// Another account that holds whatever lock it can get on a file the game made,
+// for longer than a save waits, holds no save back: the file gives others no
+// access, so that account cannot open it to lock it.
+TEST_F(AmongOtherUsers, AReaderOfAnotherAccountCannotHoldSavesBack) {
+  TempDirectory directory;
+  ASSERT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kLoad, 7); }).Result(),
+            "0");
+  ChildProcess holder(
+      directory.Path(),
+      [] {
+        const int descriptor = ::open(kName, O_RDONLY);
+        const bool held = descriptor >= 0 && ::flock(descriptor, LOCK_SH) == 0;
+        ChildProcess::ReportProgress();
+        ::sleep(5);
+        return std::string(held ? "held" : "not held");
+      },
+      Privilege::kUnprivileged);
+  holder.AwaitProgress();
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+            "600");
+  EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+  holder.Kill();
+  holder.Result();
+}
+
 TEST_F(AmongOtherUsers, AnotherUsersFileUnderTheTwinsNameIsLeftAlone) {
   ExpectStaleTwinHandled({{Stale::kOtherUsersFile, false}});
 }
