@@ -544,7 +544,9 @@ class FullDevice : public ::testing::Test {
   void Fill() const {
     std::ofstream filler(directory_.Path() / "filler", std::ios::binary);
     const std::string block(4096, 'x');
-    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) filler.flush();
+    for (int i = 0;
+         i < 64 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i)
+      filler.flush();
   }
 
   TempDirectory directory_;
