@@ -1,7 +1,10 @@
 #include "game/command_line.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
+#include "console/text/utf8_decoding.hpp"
 #include "tavrin/version.hpp"
 
 namespace tavrin::game {
@@ -20,6 +23,41 @@ constexpr std::string_view kHelp =
     "The high score is kept in HISCORE.DAT in the working directory.\n"
     "--no-reset: the title screen offers no reset (for a host whose players\n"
     "share one high score).\n";
+
+bool IsControl(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+// An argument as the shell would quote it: control characters, C1 ones
+// included, and bytes that are no UTF-8 as octal escapes (ESC as \033), a
+// backslash doubled, so that nothing typed on the command line reaches the
+// terminal as a command of its own.
+std::string Escaped(std::string_view argument) {
+  const std::span<const unsigned char> bytes(
+      reinterpret_cast<const unsigned char*>(argument.data()), argument.size());
+  std::string shown;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const console::Utf8Prefix prefix = console::DecodeUtf8Prefix(bytes.subspan(at));
+    const std::size_t length = std::max<std::size_t>(prefix.length, 1);
+    if (prefix.status == console::Utf8Prefix::Status::kComplete && prefix.code_point == '\\') {
+      shown += "\\\\";
+    } else if (prefix.status == console::Utf8Prefix::Status::kComplete &&
+               !IsControl(prefix.code_point)) {
+      shown.append(argument.substr(at, length));
+    } else {
+      for (std::size_t i = at; i < at + length; ++i) {
+        const unsigned byte = bytes[i];
+        shown += '\\';
+        shown += static_cast<char>('0' + (byte >> 6));
+        shown += static_cast<char>('0' + ((byte >> 3) & 7));
+        shown += static_cast<char>('0' + (byte & 7));
+      }
+    }
+    at += length;
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -40,7 +78,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
             0};
   }
   const std::string what = arguments.size() == 1
-                               ? "unknown argument '" + std::string(arguments[0]) + "'"
+                               ? "unknown argument '" + Escaped(arguments[0]) + "'"
                                : "only one argument is taken";
   return {false,
           screens::ResetOffer::kOffered,

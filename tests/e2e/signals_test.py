@@ -16,6 +16,7 @@ from pathlib import Path
 
 import e2e_support as e2e
 from e2e_support import FILE_NAME, WHOLE_LINE, GameTest, Player, score_line
+from tmux_session import terminal_settings
 
 # Under strace the first sync of the save (of the new file, before it takes the
 # old one's place) is held back, time enough to send a signal while it waits.
@@ -134,6 +135,30 @@ class IgnoredSignalTest(GameTest):
         run.wait_text("Hit any key to begin", "the instructions, the game still going")
         os.kill(pid, signal.SIGTERM)
         self.assertEndedNormally(run, status=128 + signal.SIGTERM)
+
+
+class StopBurstTest(GameTest):
+    def test_a_burst_of_stops_each_answered_by_a_continue_leaves_the_game_playing(self):
+        run = self.start()
+        at_guess(run)
+        pid = run.pid()
+        tty = run.session.pane_tty()
+        raw = terminal_settings(tty)
+        for _ in range(50):
+            os.kill(pid, signal.SIGTSTP)
+            time.sleep(0.0003)
+            os.kill(pid, signal.SIGCONT)
+            time.sleep(0.0003)
+        # A stop taken before its continue came gives the terminal back for a
+        # moment; the game is playing again once it waits for a key in raw mode.
+        e2e.wait_until(lambda: e2e.process_state(pid) != "T" and terminal_settings(tty) == raw
+                       and e2e.waits_for_key_forever(pid) is not False, e2e.PATIENCE,
+                       "the game to wait for a key in raw mode")
+        run.keys("7")
+        run.wait(lambda board: board.field(13, 26, 3) == "7", "the digit echoed by the game")
+        self.assertNotEqual(e2e.process_state(pid), "T", "the game stopped")
+        self.assertEqual(terminal_settings(tty), raw, "the terminal left cooked")
+        self.assertNotEqual(raw, run.settings("before"))
 
 
 class LostTerminalTest(GameTest):

@@ -141,16 +141,21 @@ class StalledTerminalTest(unittest.TestCase):
                 self.assertTrue(os.WIFSIGNALED(status), status)
                 self.assertEqual(os.WTERMSIG(status), number)
 
-    def test_a_fault_while_a_write_waits_still_shows_the_cursor(self):
-        pid, master = self.start()
-        self.stall(pid)
-        os.kill(pid, signal.SIGSEGV)
+    def fault_while_stalled(self, game, master):
+        """Sends a stalled game SIGSEGV and drains the terminal once the
+        hand-back waits for room; gives what the terminal got."""
+        self.stall(game)
+        os.kill(game, signal.SIGSEGV)
         # The fault's signal is blocked while its handler waits for room; a
         # handler that waits for none is gone at once.
-        e2e.wait_until(lambda: e2e.process_state(pid) is None
-                       or signal.SIGSEGV in blocked_signals(pid) and waits_to_write(pid),
+        e2e.wait_until(lambda: e2e.process_state(game) is None
+                       or signal.SIGSEGV in blocked_signals(game) and waits_to_write(game),
                        e2e.PATIENCE, "the hand-back to wait for room")
-        shown = drain(master)
+        return drain(master)
+
+    def test_a_fault_while_a_write_waits_still_shows_the_cursor(self):
+        pid, master = self.start()
+        shown = self.fault_while_stalled(pid, master)
         _, status = os.waitpid(pid, 0)
         self.assertTrue(os.WIFSIGNALED(status), status)
         self.assertEqual(os.WTERMSIG(status), signal.SIGSEGV)
@@ -219,6 +224,13 @@ class StalledTerminalTest(unittest.TestCase):
                 self.assertEqual(os.waitstatus_to_exitcode(status), number,
                                  f"ended by {number.name} ({number}), blocking "
                                  f"(+{NON_BLOCKING} when not)")
+
+    def test_a_fault_while_a_write_to_a_shared_terminal_waits_still_shows_the_cursor(self):
+        parent, game, master = self.start_on_shared_terminal()
+        shown = self.fault_while_stalled(game, master)
+        _, status = os.waitpid(parent, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), signal.SIGSEGV)
+        self.assertIn(b"\x1b[?25h", shown, "cursor left hidden")
 
 
 if __name__ == "__main__":

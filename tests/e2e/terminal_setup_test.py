@@ -38,6 +38,15 @@ class SetUpFailureTest(GameTest):
                 self.assertEqual(run.settings("after"), run.settings("before"))
                 self.assertTrue(run.board().cursor[2], "cursor left hidden")
 
+    def test_a_keyboard_that_cannot_be_read_ends_with_one_line(self):
+        # The terminal itself, opened for writing only: set up as any other,
+        # but the first bytes it gives (the cursor's report) cannot be read.
+        run = self.start(prefix="sh -c 'exec \"$@\" 0> /dev/tty' sh")
+        self.assertEqual(run.status(), 1, run.errors())
+        self.assertEqual(run.errors(), "tavrin: cannot read the keyboard: Bad file descriptor\n")
+        self.assertEqual(run.settings("after"), run.settings("before"))
+        self.assertTrue(run.board().cursor[2], "cursor left hidden")
+
 
 if __name__ == "__main__":
     e2e.main(needs=("tmux",))

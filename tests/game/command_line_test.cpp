@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrin::game {
@@ -71,6 +74,31 @@ TEST(CommandLine, AnythingElseIsAOneLineUsageError) {
               std::string::npos);
   }
   EXPECT_NE(Read({"--verbose"}).error.find("'--verbose'"), std::string::npos);
+}
+
+// An argument reaches the terminal only as text: every control character,
+// C1 and DEL included, and every byte that is no UTF-8 is shown as the shell
+// would quote it; characters of other scripts stay as they are.
+TEST(CommandLine, UnknownArgumentIsShownWithItsControlsEscaped) {
+  const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+      {"\x1b]2;owned\a", "\\033]2;owned\\007"},
+      {"a\tb\nc\rd", "a\\011b\\012c\\015d"},
+      {"\x7f\xc2\x9b"
+       "2J",
+       "\\177\\302\\2332J"},
+      {"\xff\x9b\xe2\x82", "\\377\\233\\342\\202"},
+      {"back\\slash", "back\\\\slash"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+  };
+  for (const auto& [argument, shown] : cases) {
+    const std::string error = Read({argument}).error;
+    EXPECT_EQ(error.substr(0, error.rfind("; usage")),
+              "tavrin: unknown argument '" + std::string(shown) + "'");
+    EXPECT_EQ(std::count_if(error.begin(), error.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+              1)
+        << "only the line end";
+  }
 }
 
 }  // namespace

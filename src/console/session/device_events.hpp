@@ -14,13 +14,19 @@ struct DeviceEvents {
   // The terminal may have another size and has lost what it showed: a resize,
   // a return from a stop.
   bool reshaped = false;
-  // The process is asked to stop until it is continued.
+  // The process is asked to stop until it is continued, by a stop that no
+  // continue has answered since.
   bool stop = false;
+  // The process was continued: a stop asked for before these events is
+  // answered.
+  bool continued = false;
 
+  // Joins the events that came after these.
   DeviceEvents& operator|=(const DeviceEvents& later) {
     if (!end) end = later.end;
     reshaped = reshaped || later.reshaped;
-    stop = stop || later.stop;
+    stop = later.stop || (stop && !later.continued);
+    continued = continued || later.continued;
     return *this;
   }
 };

@@ -65,7 +65,8 @@ void FaultHandBack::GiveBack() {
   if (g_armed == 0) return;
   g_armed = 0;
   const HandBack& hand_back = g_hand_back[g_current];
-  g_screen->WriteBestEffort({hand_back.bytes, hand_back.size}, kPatience);
+  g_screen->WriteBefore({hand_back.bytes, hand_back.size},
+                        std::chrono::steady_clock::now() + kPatience);
   if (g_keyboard_is_terminal) tcsetattr(g_keyboard_fd, TCSANOW, &g_keyboard_settings);
 }
 

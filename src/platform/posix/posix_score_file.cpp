@@ -1,6 +1,7 @@
 #include "platform/posix/posix_score_file.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -32,7 +33,9 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // is still the one that decides the failures of opening (read-only file,
 // directory of that name, missing directory).
 constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr mode_t kNewFileMode = 0666;  // less the umask
+// Less the umask; none for others, who could otherwise open the file and hold
+// a lock on it that keeps every save back.
+constexpr mode_t kNewFileMode = 0660;
 
 constexpr std::size_t kReadChunk = 4096;
 // The game writes a few bytes; a file longer than this was not written by it,
@@ -125,7 +128,7 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
     if (!S_ISREG(status_.st_mode)) return WriteToDevice(line);
     std::optional<ReplacementFile> replacement = ReplacementFile::Beside(
-        place_, status_,
+        place_, file_.Get(), status_,
         held_ ? ReplacementFile::TwinName::kFixed : ReplacementFile::TwinName::kUnique);
     if (!replacement) return WriteInPlace(line);
     std::optional<console::Text> failure = replacement->Commit(line);
@@ -140,17 +143,39 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
 
  private:
   // When no twin can be made beside the file, the line is written over the old
-  // contents before they are cut to its length: at every moment the file begins
-  // with a whole line, which ends its first item, whatever old bytes follow.
+  // contents before they are cut to its length. Before the first old byte
+  // changes, the room for the whole line is made sure of: the file-size limit
+  // must allow it, and the bytes beyond the old end are stored first, as
+  // blanks, which end the first item where the old end did. A full medium or a
+  // limit then fails the save with the old line still whole; only the pwrite
+  // over blocks that already hold the file's bytes can follow.
   // A game that reads meanwhile may catch the line half-written: its two reads
   // then differ, and it waits for the file before it reads again.
   std::optional<console::Text> WriteInPlace(const console::Text& line) {
-    int error = file_.WriteAt(line, 0);
+    int error = MakeRoom(line.size());
+    if (error == 0) error = file_.WriteAt(line, 0);
     if (error == 0 && ::ftruncate(file_.Get(), static_cast<off_t>(line.size())) != 0) {
       error = errno;
     }
     if (error == 0) error = file_.Sync();
     return Closed(error);
+  }
+
+  int MakeRoom(std::size_t length) const {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        length > limit.rlim_cur) {
+      return EFBIG;
+    }
+    struct stat now {};
+    if (::fstat(file_.Get(), &now) != 0) return errno;
+    const auto old_length = static_cast<std::size_t>(now.st_size);
+    if (old_length >= length) return 0;
+    const int error =
+        file_.WriteAt(std::string(length - old_length, ' '), static_cast<off_t>(old_length));
+    // A network file system may tell of a full medium only when the bytes are
+    // stored.
+    return error == 0 ? file_.Sync() : error;
   }
 
   // A device takes the line as it is written; one that cannot be synced has

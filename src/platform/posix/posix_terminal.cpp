@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "platform/posix/ready_wait.hpp"
 #include "platform/posix/terminal_probe.hpp"
@@ -100,7 +101,7 @@ console::DeviceEvents PosixTerminal::Await(console::KeyQueue& keys, Deadline dea
     return events;
   }
   // A hung-up terminal reads as the end of its input.
-  if (watches[0].ready && ReadChunk(keys) == ReadOutcome::kEnded) events.end = EndOfInput();
+  if (watches[0].ready) events.end = ReadChunk(keys);
   if (watches[1].ready) events |= EventsOf(signals_.Take());
   return events;
 }
@@ -109,7 +110,9 @@ void PosixTerminal::StopUntilContinued() {
   // The stop goes on should the terminal refuse: whoever takes it next sets
   // it as they need, and a continue sets raw mode anew.
   (void)raw_keyboard_.Restore();
-  raise(SIGSTOP);
+  // A continue that came while the screen was put away has answered the stop
+  // already; stopping now would wait for one that never comes.
+  if (!signals_.ContinuedSinceTaken()) raise(SIGSTOP);
   raw_keyboard_.Enter();
 }
 
@@ -127,35 +130,47 @@ void PosixTerminal::RestoreSettings() {
   if (!signals_back) std::fputs("tavrin: the signals' handling was not put back\n", stderr);
 }
 
-console::DeviceEvents PosixTerminal::EventsOf(SignalHandlers::Signals signals) {
+// Taken in the order they came: a stop that a later continue answered asks
+// for nothing more, and a stop after the last continue still stands.
+console::DeviceEvents PosixTerminal::EventsOf(const SignalHandlers::Signals& signals) {
   console::DeviceEvents events;
-  for (int signal = 1; signal < SignalHandlers::kMaxSignal; ++signal) {
-    if (signals.test(static_cast<std::size_t>(signal)) && SignalHandlers::Ends(signal)) {
+  for (const int signal : signals) {
+    if (SignalHandlers::Ends(signal)) {
       events.end = console::ProgramEnd{0, signal};
       return events;
     }
+    if (signal == SIGTSTP) events.stop = true;
+    if (signal == SIGCONT) {
+      events.stop = false;
+      events.continued = true;
+    }
+    events.reshaped = events.reshaped || signal == SIGCONT || signal == SIGWINCH;
   }
-  events.stop = signals.test(SIGTSTP);
   // Whoever had the terminal meanwhile may have changed its settings.
-  if (signals.test(SIGCONT)) raw_keyboard_.Enter();
-  events.reshaped = signals.test(SIGCONT) || signals.test(SIGWINCH);
+  if (events.continued) raw_keyboard_.Enter();
   return events;
 }
 
-PosixTerminal::ReadOutcome PosixTerminal::ReadChunk(console::KeyQueue& keys) {
+std::optional<console::ProgramEnd> PosixTerminal::ReadChunk(console::KeyQueue& keys) {
   unsigned char buffer[4096];
   const ssize_t count = read(keyboard_fd_, buffer, sizeof buffer);
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-    return ReadOutcome::kNone;
+    return std::nullopt;
   }
-  if (count <= 0) return ReadOutcome::kEnded;
+  // A descriptor opened for writing only, or on something that gives no
+  // bytes, is a keyboard the game cannot use, not one that hung up.
+  if (count < 0 && (errno == EBADF || errno == EINVAL)) {
+    return console::ProgramEnd{1, 0,
+                               std::string("cannot read the keyboard: ") + std::strerror(errno)};
+  }
+  if (count <= 0) return EndOfInput();
   const std::span<const unsigned char> bytes(buffer, static_cast<std::size_t>(count));
   if (keyboard_is_terminal_) {
     keys.Decode(bytes, Clock::now());
   } else {
     keys.PushBytes(bytes);
   }
-  return ReadOutcome::kBytes;
+  return std::nullopt;
 }
 
 console::ProgramEnd PosixTerminal::EndOfInput() const {

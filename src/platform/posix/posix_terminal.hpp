@@ -47,10 +47,10 @@ class PosixTerminal final : public console::TerminalDevice {
   void RestoreSettings() override;
 
  private:
-  enum class ReadOutcome { kBytes, kNone, kEnded };
-
-  console::DeviceEvents EventsOf(SignalHandlers::Signals signals);
-  ReadOutcome ReadChunk(console::KeyQueue& keys);
+  console::DeviceEvents EventsOf(const SignalHandlers::Signals& signals);
+  // Takes what the keyboard has into `keys`; the end of the program when its
+  // input ended or cannot be read at all.
+  std::optional<console::ProgramEnd> ReadChunk(console::KeyQueue& keys);
   console::ProgramEnd EndOfInput() const;
 
   int keyboard_fd_;

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if __has_include(<sys/xattr.h>)
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "platform/posix/failure_message.hpp"
 
@@ -49,9 +54,86 @@ FileDescriptor MakeTwin(int directory, std::string& new_name, ReplacementFile::T
   return FileDescriptor();
 }
 
+#if __has_include(<sys/xattr.h>)
+// macOS gives the extended attribute calls one more argument, for options.
+#ifdef __APPLE__
+ssize_t ListNames(int fd, char* names, std::size_t size) {
+  return ::flistxattr(fd, names, size, 0);
+}
+ssize_t GetValue(int fd, const char* name, void* value, std::size_t size) {
+  return ::fgetxattr(fd, name, value, size, 0, 0);
+}
+int SetValue(int fd, const char* name, const void* value, std::size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0, 0);
+}
+#else
+ssize_t ListNames(int fd, char* names, std::size_t size) {
+  return ::flistxattr(fd, names, size);
+}
+ssize_t GetValue(int fd, const char* name, void* value, std::size_t size) {
+  return ::fgetxattr(fd, name, value, size);
+}
+int SetValue(int fd, const char* name, const void* value, std::size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+#endif
+
+// What the file's owner gave it besides its mode: its access ACL (kept by
+// Linux as this attribute) and the user's own attributes. The rest belongs to
+// the system (a security label is the twin's own by the policy).
+bool TakenOver(std::string_view name) {
+  return name.starts_with("user.") || name == "system.posix_acl_access";
+}
+
+// Each call asks for the size first; the attributes may change meanwhile, so
+// the second one may find too small a buffer (ERANGE) and go again.
+template <typename Call>
+std::optional<std::vector<char>> Fetched(Call call) {
+  for (;;) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    const ssize_t got = call(bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
+      return bytes;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
+// Copies the attributes that TakenOver names from `original` to `twin`; false
+// when one of them could not be copied. A file system without extended
+// attributes has none to copy.
+bool CopyAttributes(int original, int twin) {
+  const std::optional<std::vector<char>> names = Fetched(
+      [original](char* names, std::size_t size) { return ListNames(original, names, size); });
+  if (!names) return errno == ENOTSUP;
+  for (std::size_t at = 0; at < names->size();) {
+    const char* name = names->data() + at;
+    const std::string_view found(name);
+    at += found.size() + 1;
+    if (!TakenOver(found)) continue;
+    const std::optional<std::vector<char>> value =
+        Fetched([original, name](char* value, std::size_t size) {
+          return GetValue(original, name, value, size);
+        });
+    // Removed meanwhile: nothing left to keep.
+    if (!value && errno == ENODATA) continue;
+    if (!value || SetValue(twin, name, value->data(), value->size()) != 0) return false;
+  }
+  return true;
+}
+#else
+// No extended attributes here: nothing but the owner and mode to keep.
+bool CopyAttributes(int, int) {
+  return true;
+}
+#endif
+
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Beside(const FilePlace& place,
+std::optional<ReplacementFile> ReplacementFile::Beside(const FilePlace& place, int original,
                                                        const struct stat& target,
                                                        TwinName twin_name) {
   if (target.st_nlink != 1 || !StillNamed(place, target)) return std::nullopt;
@@ -59,7 +141,10 @@ std::optional<ReplacementFile> ReplacementFile::Beside(const FilePlace& place,
   FileDescriptor new_version = MakeTwin(place.directory.Get(), new_name, twin_name);
   if (!new_version.IsOpen()) return std::nullopt;
   ReplacementFile replacement(place, std::move(new_name), std::move(new_version));
-  if (!replacement.TakeOverOwnerAndMode(target)) return std::nullopt;
+  if (!replacement.TakeOverOwnerAndMode(target) ||
+      !CopyAttributes(original, replacement.new_version_.Get())) {
+    return std::nullopt;
+  }
   return replacement;
 }
 

@@ -26,14 +26,16 @@ class ReplacementFile {
   // time (a file system without locks).
   enum class TwinName { kFixed, kUnique };
 
-  // Prepares the new version of the file at `place`, open as `target`: in the
-  // same directory (that of the file itself, so a link to it stays a link), with
-  // the same owner and permissions. Nothing when such a twin cannot be made: the
-  // directory is not writable, the owner cannot be kept, other hard links would
-  // be split off from the file, or something that is not a left-over of this
-  // user's stands under the twin's name. `place` must outlive the replacement.
-  static std::optional<ReplacementFile> Beside(const FilePlace& place, const struct stat& target,
-                                               TwinName twin_name);
+  // Prepares the new version of the file at `place`, open as `original` and
+  // described by `target`: in the same directory (that of the file itself, so a
+  // link to it stays a link), with the same owner, permissions, access ACL and
+  // user attributes. Nothing when such a twin cannot be made: the directory is
+  // not writable, the owner or an attribute cannot be kept, other hard links
+  // would be split off from the file, or something that is not a left-over of
+  // this user's stands under the twin's name. `place` must outlive the
+  // replacement.
+  static std::optional<ReplacementFile> Beside(const FilePlace& place, int original,
+                                               const struct stat& target, TwinName twin_name);
 
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) = delete;

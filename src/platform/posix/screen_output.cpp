@@ -80,6 +80,25 @@ void ScreenOutput::WriteBestEffort(std::string_view bytes,
   }
 }
 
+void ScreenOutput::WriteBefore(std::string_view bytes, Clock::time_point deadline) const {
+  while (!bytes.empty()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= std::chrono::milliseconds(0)) return;
+    Watch watches[] = {{fd_, true}};
+    if (!AwaitReady(watches, left)) return;
+    if (!watches[0].ready) continue;
+    // Where there is room, a descriptor that blocks takes one byte at once;
+    // more could wait for the rest.
+    const std::size_t step = Shared() ? 1 : bytes.size();
+    const ssize_t count = write(fd_, bytes.data(), step);
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (count == 0 || (errno != EINTR && !WouldBlock(errno))) {
+      return;
+    }
+  }
+}
+
 ScreenOutput::Result ScreenOutput::WriteShared(std::string_view bytes, int wake_fd) const {
   Result result;
   while (result.written < bytes.size()) {

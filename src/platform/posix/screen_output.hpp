@@ -37,8 +37,11 @@ class ScreenOutput {
   Result Write(std::string_view bytes, int wake_fd) const;
   // Writes what the screen takes before it has taken nothing for `patience`;
   // for the way out, which must not wait on a terminal that never drains.
-  // Async-signal-safe, for the way out after a fault too.
   void WriteBestEffort(std::string_view bytes, std::chrono::milliseconds patience) const;
+  // Writes what the screen takes before `deadline`, of the monotonic clock.
+  // Async-signal-safe, for the way out after a fault: select() and write()
+  // alone, no timer.
+  void WriteBefore(std::string_view bytes, std::chrono::steady_clock::time_point deadline) const;
 
   // The descriptor written; it blocks when Shared().
   int Fd() const { return fd_; }

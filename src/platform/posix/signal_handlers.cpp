@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "platform/posix/die_by_signal.hpp"
 #include "platform/posix/fault_hand_back.hpp"
@@ -208,17 +209,25 @@ void SignalHandlers::Release() {
   read_fd_ = write_fd_ = -1;
 }
 
-SignalHandlers::Signals SignalHandlers::Take() {
-  Signals arrived;
-  if (read_fd_ < 0) return arrived;
+void SignalHandlers::ReadNoted() {
+  if (read_fd_ < 0) return;
   unsigned char bytes[64];
   ssize_t count;
   while ((count = read(read_fd_, bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < count; ++i) {
-      if (bytes[i] < kMaxSignal) arrived.set(bytes[i]);
-    }
+    noted_.insert(noted_.end(), bytes, bytes + count);
   }
-  return arrived;
+}
+
+SignalHandlers::Signals SignalHandlers::Take() {
+  ReadNoted();
+  return std::exchange(noted_, {});
+}
+
+bool SignalHandlers::ContinuedSinceTaken() {
+  ReadNoted();
+  const auto last = std::find_if(noted_.rbegin(), noted_.rend(),
+                                 [](int signal) { return signal == SIGCONT || signal == SIGTSTP; });
+  return last != noted_.rend() && *last == SIGCONT;
 }
 
 bool SignalHandlers::RestoreDispositions() {

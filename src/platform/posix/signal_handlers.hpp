@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <bitset>
 #include <chrono>
 #include <csignal>
 #include <string_view>
@@ -30,8 +29,8 @@ namespace tavrin::platform {
 // time.
 class SignalHandlers {
  public:
-  static constexpr int kMaxSignal = NSIG;
-  using Signals = std::bitset<kMaxSignal>;
+  // In the order they came.
+  using Signals = std::vector<int>;
 
   // Throws std::system_error naming the call that failed, with everything put
   // back as it was.
@@ -48,6 +47,9 @@ class SignalHandlers {
   int WakeFd() const { return read_fd_; }
   // The signals noted since the last call.
   Signals Take();
+  // Whether a SIGCONT has been noted since the last Take, after any SIGTSTP;
+  // what it looked at is kept for the next Take.
+  bool ContinuedSinceTaken();
   // Puts back the dispositions found at construction; later signals act as
   // they would without this layer. Idempotent. False when one of them could
   // not be put back (the others are all the same).
@@ -63,8 +65,11 @@ class SignalHandlers {
   void Install();
   void Release();
 
+  void ReadNoted();
+
   int read_fd_ = -1;
   int write_fd_ = -1;
+  Signals noted_;
   std::vector<Installed> installed_;
 };
 
@@ -74,8 +79,7 @@ class SignalHandlers {
 // it interrupts, ends a write that waits for room. Gives what write() gives:
 // a count (perhaps short), or -1 with errno, EINTR when the time ran out or a
 // signal came first. A SIGALRM that another sent meanwhile is taken as at any
-// other time. Only while a SignalHandlers exists; async-signal-safe, as a
-// fault's hand-back writes with it too.
+// other time. Only while a SignalHandlers exists.
 ssize_t WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds limit);
 
 }  // namespace tavrin::platform

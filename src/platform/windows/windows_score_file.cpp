@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/windows/failure_message.hpp"
@@ -87,15 +88,29 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
   return written == bytes.size() ? ERROR_SUCCESS : ERROR_DISK_FULL;
 }
 
+// Makes sure the file has room for `length` bytes before the first old byte
+// changes: the bytes beyond the old end are stored first, as blanks, which end
+// the old first item where the old end did. A full disk then fails the save
+// with the old line still whole.
+DWORD MakeRoom(HANDLE file, std::size_t length) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) return GetLastError();
+  const auto old_length = static_cast<std::size_t>(size.QuadPart);
+  if (old_length >= length) return ERROR_SUCCESS;
+  if (SetFilePointer(file, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) {
+    return GetLastError();
+  }
+  return WriteAll(file, std::string(length - old_length, ' '));
+}
+
 // The file as opened for writing, locked until it is closed.
 //
 // The line is written in place rather than into a new version renamed over
 // the file: Windows renames over a file only when no handle is open on it,
 // and the lock is one (ReplaceFileW works around that in steps, between which
 // the name is missing, which a game opening the file then would take for no
-// file at all). The line goes over the old contents before they are cut to
-// its length, so at every moment the file begins with a whole line, which
-// ends its first item.
+// file at all). The line goes over the old contents, once there is room for
+// it, before they are cut to its length.
 class WindowsOpenScoreFile : public store::OpenScoreFile {
  public:
   explicit WindowsOpenScoreFile(FileHandle locked) : locked_(std::move(locked)) {}
@@ -106,8 +121,9 @@ class WindowsOpenScoreFile : public store::OpenScoreFile {
 
   std::optional<console::Text> WriteAndClose(const console::Text& line) override {
     const HANDLE file = locked_.Get();
-    DWORD error = ERROR_SUCCESS;
-    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    DWORD error = MakeRoom(file, line.size());
+    if (error == ERROR_SUCCESS &&
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
       error = GetLastError();
     }
     if (error == ERROR_SUCCESS) error = WriteAll(file, line);

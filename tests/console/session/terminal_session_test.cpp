@@ -256,6 +256,35 @@ TEST(TerminalSessionEvents, OnceContinuedAfterAStopTheScreenIsRepaintedWhole) {
   EXPECT_FALSE(device.calls[before + 2].deadline.has_value());
 }
 
+// A stop noted during a write and a continue taken later: the stop was
+// answered already, and stopping now would wait for a continue that never
+// comes.
+TEST(TerminalSessionEvents, AStopAnsweredByALaterContinueIsNotActedOn) {
+  ScriptedDevice device;
+  TerminalSession session(device);
+  ASSERT_EQ(session.Start(), std::nullopt);
+  DeviceEvents stop;
+  stop.stop = true;
+  DeviceEvents continued = Reshaped();
+  continued.continued = true;
+  device.write_stalls = stop;
+  session.Present(ScreenWith("shown"));
+  device.taken = {continued};
+  session.Pause(0ms);
+  for (const ScriptedDevice::Call& call : device.calls) EXPECT_NE(call.what, "stop");
+
+  // A stop after the continue still stands.
+  DeviceEvents continued_then_stopped = continued;
+  continued_then_stopped.stop = true;
+  device.write_stalls = stop;
+  session.Present(ScreenWith("shown again"));
+  device.taken = {continued_then_stopped};
+  session.Pause(0ms);
+  EXPECT_EQ(std::count_if(device.calls.begin(), device.calls.end(),
+                          [](const ScriptedDevice::Call& call) { return call.what == "stop"; }),
+            1);
+}
+
 TEST(TerminalSessionWrite, AWriteWaitsThroughEventsUntilOneEndsIt) {
   ScriptedDevice device;
   TerminalSession session(device);

@@ -5,13 +5,17 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -279,6 +283,54 @@ TEST(PosixScoreFile, SaveKeepsLinksAndPermissions) {
   EXPECT_EQ(ReadFile(directory.File()), " 1100 \r\n");
 }
 
+// Runs a shell command line; true when it succeeded.
+bool Ran(const std::string& command) {
+  return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What `getfacl` and `getfattr` tell of a file, the ACL's entries and the
+// user attributes.
+std::string AccessOf(const fs::path& file) {
+  const fs::path listing = file.parent_path() / "listing";
+  const std::string command = "{ getfacl --omit-header --absolute-names '" + file.string() +
+                              "'; getfattr -d --absolute-names '" + file.string() + "'; } > '" +
+                              listing.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::string text = ReadFile(listing);
+  fs::remove(listing);
+  return text;
+}
+
+// A file shared by an ACL entry and marked with a user attribute keeps both
+// across a save, so that the other user may still write it.
+TEST(PosixScoreFile, SaveKeepsTheFilesAclAndUserAttributes) {
+  if (!Ran("command -v setfacl && command -v setfattr && command -v getfacl")) {
+    GTEST_SKIP() << "needs setfacl, getfacl and setfattr (packages acl and attr)";
+  }
+  TempDirectory directory;
+  WriteFile(directory.File(), " 5 \r\n");
+  const std::string file = directory.File().string();
+  if (!Ran("setfacl -m u:nobody:rw- '" + file + "'")) GTEST_SKIP() << "no ACLs on this file system";
+  if (!Ran("setfattr -n user.origin -v hosting '" + file + "'")) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  const std::string before = AccessOf(directory.File());
+  ASSERT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+  ASSERT_NE(before.find("user.origin=\"hosting\""), std::string::npos) << before;
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 50); }).Result(),
+            "50");
+  EXPECT_EQ(ReadFile(directory.File()), " 50 \r\n");
+  EXPECT_EQ(AccessOf(directory.File()), before);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(ChildProcess(
+                  directory.Path(), [] { return Outcome(Operation::kSave, 60); },
+                  Privilege::kUnprivileged)
+                  .Result(),
+              "60")
+        << "the user of the ACL's entry";
+  }
+}
+
 // A directory that cannot take a second file: the line is written in place and
 // the longer old contents are cut off behind it.
 TEST(PosixScoreFile, SaveInAClosedDirectoryWritesInPlace) {
@@ -418,6 +470,106 @@ void ExpectStaleTwinHandled(const std::vector<std::pair<Stale, bool>>& cases) {
 
 TEST(PosixScoreFile, SaveClearsAStaleTwinAwayAndNothingElse) {
   ExpectStaleTwinHandled({{Stale::kOwnFile, true}, {Stale::kLink, false}});
+}
+
+// How a save is made to write in place: a link under the twin's name is
+// neither followed nor removed, also by root.
+void PlantLinkAtTheTwinsName(const TempDirectory& directory) {
+  fs::create_symlink("elsewhere", directory.Path() / (std::string(kName) + ".new"));
+}
+
+struct FailedSaveCase {
+  const char* old_contents;
+  float old_value;
+  float new_value;
+};
+
+// A save stopped by the file-size limit at every byte count of its line, by
+// replacement and in place: the file then gives the old value, never part of
+// each, and the save reports "Disk full"; at the line's length it succeeds.
+TEST(PosixScoreFile, SaveStoppedByTheSizeLimitKeepsTheOldValue) {
+  const std::vector<FailedSaveCase> cases = {
+      {"-500 \r\n", -500, 1},  // the new line is shorter
+      {" 5 \r\n", 5, 1100},    // and longer
+      {"-5", -5, 1100},        // no line end of its own
+      {" 7 and more text \r\n", 7, 99},
+  };
+  for (const bool in_place : {false, true}) {
+    for (const FailedSaveCase& save : cases) {
+      const std::string line = console::NumberText(save.new_value) + " \r\n";
+      for (std::size_t limit = 0; limit <= line.size(); ++limit) {
+        SCOPED_TRACE(std::string(in_place ? "in place, " : "replaced, ") + save.old_contents +
+                     ", limit " + std::to_string(limit));
+        TempDirectory directory;
+        WriteFile(directory.File(), save.old_contents);
+        if (in_place) PlantLinkAtTheTwinsName(directory);
+        const float value = save.new_value;
+        const std::string saved = ChildProcess(directory.Path(), [limit, value] {
+                                    ::signal(SIGXFSZ, SIG_IGN);
+                                    const struct rlimit bound = {limit, limit};
+                                    if (::setrlimit(RLIMIT_FSIZE, &bound) != 0)
+                                      return std::string();
+                                    return Outcome(Operation::kSave, value);
+                                  }).Result();
+        const bool fits = limit == line.size();
+        EXPECT_EQ(saved, console::FieldText(value) + (fits ? "" : " stopped: Disk full"));
+        EXPECT_EQ(
+            ChildProcess(directory.Path(), [] { return Outcome(Operation::kLoad, 7); }).Result(),
+            console::FieldText(fits ? value : save.old_value));
+        if (fits) {
+          EXPECT_EQ(ReadFile(directory.File()), line);
+        }
+      }
+    }
+  }
+}
+
+// A small file system of its own, filled to the last block, for a save on a
+// full device; root only.
+class FullDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small file system";
+    if (::mount("tavrin-full", directory_.Path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+    fs::permissions(directory_.Path(), fs::perms::all);
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(directory_.Path().c_str(), MNT_DETACH);
+  }
+
+  // Fills what is left of the device.
+  void Fill() const {
+    std::ofstream filler(directory_.Path() / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0;
+         i < 64 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i)
+      filler.flush();
+  }
+
+  TempDirectory directory_;
+  bool mounted_ = false;
+};
+
+// A twin needs a block of its own; a line written in place needs one only
+// where the old file has none, as when it is empty.
+TEST_F(FullDevice, SaveThatFindsNoRoomKeepsTheOldContents) {
+  for (const char* old_contents : {"", "-5", " 5 \r\n"}) {
+    for (const bool in_place : {false, true}) {
+      SCOPED_TRACE(std::string(in_place ? "in place, " : "replaced, ") + old_contents);
+      for (const auto& entry : fs::directory_iterator(directory_.Path())) fs::remove(entry);
+      WriteFile(directory_.File(), old_contents);
+      if (in_place) PlantLinkAtTheTwinsName(directory_);
+      Fill();
+      const bool room = in_place && *old_contents != '\0';
+      EXPECT_EQ(
+          ChildProcess(directory_.Path(), [] { return Outcome(Operation::kSave, 1100); }).Result(),
+          room ? "1100" : "1100 stopped: Disk full");
+      EXPECT_EQ(ReadFile(directory_.File()), room ? " 1100 \r\n" : old_contents);
+    }
+  }
 }
 
 // Games ending together, each saving its own score, while games starting read
@@ -661,6 +813,31 @@ TEST_F(AmongOtherUsers, DirectorySwappedUnderResetsNeverLeadsElsewhere) {
   EXPECT_GT(done, 0);
   EXPECT_GT(refused, 0);
   EXPECT_EQ(Listing(root_only.Path()), before);
+}
+
+// Another account that holds whatever lock it can get on a file the game made,
+// for longer than a save waits, holds no save back: the file gives others no
+// access, so that account cannot open it to lock it.
+TEST_F(AmongOtherUsers, AReaderOfAnotherAccountCannotHoldSavesBack) {
+  TempDirectory directory;
+  ASSERT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kLoad, 7); }).Result(),
+            "0");
+  ChildProcess holder(
+      directory.Path(),
+      [] {
+        const int descriptor = ::open(kName, O_RDONLY);
+        const bool held = descriptor >= 0 && ::flock(descriptor, LOCK_SH) == 0;
+        ChildProcess::ReportProgress();
+        ::sleep(5);
+        return std::string(held ? "held" : "not held");
+      },
+      Privilege::kUnprivileged);
+  holder.AwaitProgress();
+  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+            "600");
+  EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+  holder.Kill();
+  holder.Result();
 }
 
 TEST_F(AmongOtherUsers, AnotherUsersFileUnderTheTwinsNameIsLeftAlone) {

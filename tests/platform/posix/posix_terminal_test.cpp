@@ -440,6 +440,31 @@ TEST(PosixTerminalSignals, TerminationSignalsEndTheProcessByThemselves) {
   }
 }
 
+// Signals are taken in the order they came: a stop that a later continue has
+// answered asks for nothing, one after the last continue still does, and
+// every continue leaves the keyboard raw, whatever was made of it meanwhile.
+TEST(PosixTerminalSignals, AStopAnsweredByALaterContinueAsksForNothing) {
+  PseudoTerminal pty;
+  const termios found = SettingsOf(pty.slave());
+  const auto taken = TakeOver(pty);
+  const termios raw = SettingsOf(pty.slave());
+  KeyQueue keys(true);
+  for (int pair = 0; pair < 50; ++pair) {
+    raise(SIGTSTP);
+    ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &found), 0);
+    raise(SIGCONT);
+  }
+  DeviceEvents events = taken->device.TakeEvents(keys);
+  EXPECT_FALSE(events.stop);
+  EXPECT_TRUE(events.continued);
+  EXPECT_TRUE(events.reshaped);
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave()), raw));
+
+  raise(SIGCONT);
+  raise(SIGTSTP);
+  EXPECT_TRUE(taken->device.TakeEvents(keys).stop);
+}
+
 TEST(PosixTerminalStalled, NeitherPollKeyNorTheGiveBackWaitsForATerminalThatDoesNotRead) {
   PseudoTerminal pty;
   const termios found = SettingsOf(pty.slave());
