@@ -20,16 +20,14 @@ import shlex
 import shutil
 import socket
 import subprocess
-import sys
 import time
-import unittest
 from pathlib import Path
 
 import e2e_support as e2e
 import ssh_test
 from e2e_support import FAREWELL, GUESS_PROMPT, score_line
 from patience import PATIENCE
-from ssh_test import Players, SshServer, Unavailable, at_level_prompt, end_of_game, win_round
+from ssh_test import SshServer, SshTest, at_level_prompt, end_of_game, win_round
 from tmux_session import wait_until
 
 CONFIG = Path(__file__).resolve().parents[2] / "packaging" / "hosting" / "sshd_config"
@@ -164,34 +162,19 @@ def to_board():
     return (yield ["n"], at_level_prompt(1))
 
 
-class ServiceTest(unittest.TestCase):
+class ServiceTest(SshTest):
     overrides = ()
 
     @classmethod
-    def setUpClass(cls):
-        try:
-            cls.server = PackagedServer(cls.overrides)
-        except Unavailable as reason:
-            raise unittest.SkipTest(str(reason))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-
-    def setUp(self):
-        self.server.write_file(score_line(0))
-
-    def players(self, count=1, **options):
-        players = Players(self.server, count, **options)
-        self.addCleanup(players.close)
-        return players
+    def make_server(cls):
+        return PackagedServer(cls.overrides)
 
 
 class PackagedGameTest(ServiceTest):
     def test_a_game_sets_a_high_score_and_logs_it(self):
         if self.server.log_socket is None:
             self.skipTest(self.server.log_unavailable)
-        players = self.players()
+        players = self.players(1)
 
         def game():
             board = yield from to_board()
@@ -212,7 +195,7 @@ class PackagedGameTest(ServiceTest):
 
     def test_the_locale_utf_8_alone_draws_utf_8_boxes(self):
         # As a Mac's ssh client sends it; no locale of that name exists here.
-        players = self.players(client_env={"LC_CTYPE": "UTF-8"})
+        players = self.players(1, client_env={"LC_CTYPE": "UTF-8"})
         players.play({"p0": to_board()})
         raw = players.tmux("capture-pane", "-p", "-e", "-t", "p0")
         self.assertTrue("┌" in raw and "\x0e" not in raw,
@@ -242,7 +225,7 @@ class IdleTimeoutTest(ServiceTest):
     overrides = (f"ChannelTimeout=session:*={IDLE_TIMEOUT}s",)
 
     def test_an_idle_game_ends_with_its_connection(self):
-        players = self.players()
+        players = self.players(1)
         players.play({"p0": to_board()})
         start = time.monotonic()
         games = self.server.games()
@@ -256,22 +239,5 @@ class IdleTimeoutTest(ServiceTest):
         self.assertRegex(self.server.file.read_bytes(), e2e.WHOLE_LINE)
 
 
-def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    ssh_test.TAVRIN = os.path.abspath(sys.argv.pop(1))
-    missing = [tool for tool in ("tmux", "ssh", "ssh-keygen", "scp") if shutil.which(tool) is None]
-    if not os.access(ssh_test.SSHD, os.X_OK):
-        missing.append(ssh_test.SSHD)
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        sys.exit(e2e.SKIPPED)
-    result = unittest.main(exit=False).result
-    if result.wasSuccessful() and result.skipped and len(result.skipped) >= result.testsRun:
-        print(f"skipped: {result.skipped[0][1]}")
-        sys.exit(e2e.SKIPPED)
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    ssh_test.main(__doc__, ("tmux", "ssh", "ssh-keygen", "scp"))

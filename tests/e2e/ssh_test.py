@@ -444,9 +444,13 @@ class Renames:
 
 class SshTest(unittest.TestCase):
     @classmethod
+    def make_server(cls):
+        return SshServer()
+
+    @classmethod
     def setUpClass(cls):
         try:
-            cls.server = SshServer()
+            cls.server = cls.make_server()
         except Unavailable as reason:
             raise unittest.SkipTest(str(reason))
 
@@ -457,8 +461,8 @@ class SshTest(unittest.TestCase):
     def setUp(self):
         self.server.write_file(score_line(0))
 
-    def players(self, count):
-        players = Players(self.server, count)
+    def players(self, count, **options):
+        players = Players(self.server, count, **options)
         self.addCleanup(players.close)
         return players
 
@@ -620,12 +624,13 @@ class LostConnectionTest(SshTest):
                     players.close()
 
 
-def main():
+def main(usage=__doc__, tools=("tmux", "ssh", "ssh-keygen")):
+    """Runs the tests of the script that was started, with the game it was given."""
     global TAVRIN
     if len(sys.argv) < 2:
-        sys.exit(__doc__)
+        sys.exit(usage)
     TAVRIN = os.path.abspath(sys.argv.pop(1))
-    missing = [tool for tool in ("tmux", "ssh", "ssh-keygen") if shutil.which(tool) is None]
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if not os.access(SSHD, os.X_OK):
         missing.append(SSHD)
     if missing:
