@@ -41,8 +41,8 @@ console::ProgramEnd PlayInSession(console::TerminalSession& session, store::Scor
     return {1, 0, *problem};
   }
   console::Screen screen(session.StartCursor());
-  const console::ProgramEnd end = RunProgram(screen, session, file, TimeOfDay(read_clock()),
-                                             options.reset_offer, options.score_log);
+  console::ProgramEnd end = RunProgram(screen, session, file, TimeOfDay(read_clock()),
+                                       options.reset_offer, options.score_log);
   // After a failure report the key it asked for was that key already.
   if (end.farewell && options.hold_farewell && session.IsInteractive()) {
     HoldFarewell(session, screen);
