@@ -28,6 +28,7 @@
 #include "pty_child.hpp"
 #include "reference_session.hpp"
 #include "store/score_line.hpp"
+#include "support/screen_text.hpp"
 
 namespace tavrin::bench {
 namespace {
@@ -164,6 +165,22 @@ double StartMs(const std::string& program, const std::string& dir, bool answer,
   const double ms = Milliseconds(child.LastByteAt() - child.StartedAt()).count();
   child.Terminate();
   return ms;
+}
+
+// The peak resident memory of ncurses showing `title` and waiting for a key.
+std::uint64_t CursesTitlePeakKib(const std::string& dir, const console::Screen& title) {
+  const std::string rows = dir + "/title.txt";
+  {
+    std::ofstream out(rows);
+    for (int row = 1; row <= console::Screen::kRows; ++row) {
+      out << testing::RowUtf8(title, row) << '\n';
+    }
+  }
+  PtyChild child({{CURSES_TITLE_PATH, rows}, dir, true, std::chrono::milliseconds(5000)});
+  child.AwaitKeyWait();
+  const std::uint64_t peak = child.Sample().peak_rss_kib;
+  child.Terminate();
+  return peak;
 }
 
 double Median(std::vector<double> values) {
@@ -309,6 +326,7 @@ int Run(const Settings& settings) {
   const double unanswered_ms = StartMs(settings.program, dir, false, title);
 
   const SessionResult session = PlayOnPty(settings, dir, script, expected);
+  const std::uint64_t curses_peak_kib = CursesTitlePeakKib(dir, frames.waits.front());
 
   std::optional<std::uint64_t> instructions;
   if (settings.callgrind) instructions = InstructionsUnderCallgrind(settings, dir, script);
@@ -394,6 +412,10 @@ int Run(const Settings& settings) {
       Format("<= %.0f ms", unanswered_bound), unanswered_ms <= unanswered_bound);
   PrintFigure("peak resident memory (VmHWM)", Format("%.2f MiB", peak_mib),
               Format("< %.0f MiB", kPeakRssBoundMiB), peak_mib < kPeakRssBoundMiB);
+  PrintFigure("peak resident memory, KiB (game / ncurses title)",
+              Ratio(static_cast<double>(session.peak_rss_kib), static_cast<double>(curses_peak_kib),
+                    "%.0f"),
+              "<= ncurses", session.peak_rss_kib <= curses_peak_kib);
   std::uint64_t key_cpu_ns = 0;
   std::uint64_t most_key_cpu_ns = 0;
   for (const Measured& key : session.keys) {

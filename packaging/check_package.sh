@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the manual page and the Debian package: lints the page, builds the
 # release build and its .deb, unpacks the package into a scratch root, checks
-# its files and control fields, runs lintian on it when lintian is installed
-# (any error fails the check), and runs the game from there without a
-# terminal.
+# its files, control fields and maintainer scripts, runs lintian on it when
+# lintian is installed (any error or warning fails the check), verifies the
+# hosting service's unit with systemd-analyze when systemd is installed, and
+# runs the game from there without a terminal.
 #
 #   packaging/check_package.sh [BUILD_DIR]
 #
@@ -59,11 +60,13 @@ deb=$scratch/deb/tavrin_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "cpack made no $(basename "$deb")"
 
 # Its files: the game, its manual page, its copyright, changelog and lintian
-# overrides, nothing else.
+# overrides, the hosting service's unit and sshd configuration, nothing else.
 root=$scratch/root
 dpkg -x "$deb" "$root"
 files=$(cd "$root" && find . ! -type d | sort)
-expected=$'./usr/games/tavrin
+expected=$'./etc/tavrin/sshd_config
+./usr/games/tavrin
+./usr/lib/systemd/system/tavrin-ssh.service
 ./usr/share/doc/tavrin/changelog.gz
 ./usr/share/doc/tavrin/copyright
 ./usr/share/lintian/overrides/tavrin
@@ -95,13 +98,43 @@ if readelf -d "$root/usr/games/tavrin" | grep -q 'NEEDED.*\[libstdc++\.so'; then
   depends_on libstdc++6 || fail "Depends lacks libstdc++6: $depends"
 fi
 
-# lintian: no error (its overrides say why where a field cannot be real).
+depends_on adduser || fail "Depends lacks adduser, which postinst runs: $depends"
+[[ $(field Recommends) == *openssh-server* ]] || fail "Recommends: $(field Recommends)"
+
+# The service's configuration is a conffile, and the maintainer scripts are
+# shell that parses; the service is neither enabled nor started by them.
+control=$scratch/control
+dpkg-deb -e "$deb" "$control"
+[[ $(cat "$control/conffiles") == /etc/tavrin/sshd_config ]] ||
+  fail "conffiles: $(cat "$control/conffiles")"
+for script in postinst prerm postrm; do
+  [[ -x $control/$script ]] || fail "no executable $script"
+  sh -n "$control/$script" || fail "$script does not parse"
+done
+! grep -Eq '(systemctl|deb-systemd-invoke|deb-systemd-helper) +(enable|start|restart)' \
+  "$control/postinst" || fail "postinst enables or starts the service"
+
+# lintian: no error and no warning (its overrides say why where a field
+# cannot be real).
 if command -v lintian >/dev/null; then
-  lint=$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1) ||
-    fail "lintian finds errors in $(basename "$deb"):"$'\n'"$lint"
+  lint=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) ||
+    fail "lintian finds errors or warnings in $(basename "$deb"):"$'\n'"$lint"
   [[ -z $lint ]] || echo "$lint" | grep -v '^running with root privileges' >&2 || true
 else
   echo "check_package: lintian not installed, package not linted" >&2
+fi
+
+# The unit as the package installs it, against this machine's systemd and
+# sshd; its manual pages are the package's and openssh-server's.
+unit=$root/usr/lib/systemd/system/tavrin-ssh.service
+if ! command -v systemd-analyze >/dev/null; then
+  echo "check_package: systemd-analyze not installed (Debian: systemd), unit not verified" >&2
+elif [[ ! -x /usr/sbin/sshd ]]; then
+  echo "check_package: /usr/sbin/sshd not installed (Debian: openssh-server), unit not verified" >&2
+else
+  verify=$(MANPATH=$root/usr/share/man:/usr/share/man systemd-analyze verify "$unit" 2>&1) ||
+    fail "systemd-analyze verify fails on tavrin-ssh.service:"$'\n'"$verify"
+  [[ -z $verify ]] || fail "systemd-analyze verify warns on tavrin-ssh.service:"$'\n'"$verify"
 fi
 
 # Its version is the project's, as the game itself says it.

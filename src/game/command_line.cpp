@@ -10,7 +10,8 @@
 namespace tavrin::game {
 namespace {
 
-constexpr std::string_view kUsage = "usage: tavrin [--no-reset | --help | --version]";
+constexpr std::string_view kUsage =
+    "usage: tavrin [--no-reset] [--require-terminal] [--log-scores] | --help | --version";
 constexpr int kUsageStatus = 2;  // as the shell's own builtins report a misuse
 
 constexpr std::string_view kHelp =
@@ -21,8 +22,18 @@ constexpr std::string_view kHelp =
     "the game, Y and N answer the questions, R on the title screen resets the\n"
     "high score; every other key is ignored.\n"
     "The high score is kept in HISCORE.DAT in the working directory.\n"
-    "--no-reset: the title screen offers no reset (for a host whose players\n"
-    "share one high score).\n";
+    "For a host: --no-reset offers no reset on the title screen, --require-terminal\n"
+    "plays only on a terminal, --log-scores logs each high score set or reset.\n"
+    "usage: tavrin [host options] | --help | --version";
+
+// A usage error that says `what` is wrong.
+CommandLine Misuse(const std::string& what) {
+  CommandLine misuse;
+  misuse.play = false;
+  misuse.error = "tavrin: " + what + "; " + std::string(kUsage) + "\n";
+  misuse.exit_status = kUsageStatus;
+  return misuse;
+}
 
 bool IsControl(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
@@ -63,28 +74,34 @@ std::string Escaped(std::string_view argument) {
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
                             std::string_view more_help) {
-  if (arguments.empty()) return {};
-  if (arguments.size() == 1 && arguments[0] == "--no-reset") {
-    return {true, screens::ResetOffer::kWithheld, {}, {}, 0};
-  }
+  CommandLine command;
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    return {false, screens::ResetOffer::kOffered, "tavrin " + std::string(kVersion) + "\n", {}, 0};
+    command.play = false;
+    command.output = "tavrin " + std::string(kVersion) + "\n";
+    return command;
   }
   if (arguments.size() == 1 && arguments[0] == "--help") {
-    return {false,
-            screens::ResetOffer::kOffered,
-            std::string(kHelp) + std::string(kUsage) + "; more in " + std::string(more_help) + "\n",
-            {},
-            0};
+    command.play = false;
+    command.output = std::string(kHelp) + "; more in " + std::string(more_help) + "\n";
+    return command;
   }
-  const std::string what = arguments.size() == 1
-                               ? "unknown argument '" + Escaped(arguments[0]) + "'"
-                               : "only one argument is taken";
-  return {false,
-          screens::ResetOffer::kOffered,
-          {},
-          "tavrin: " + what + "; " + std::string(kUsage) + "\n",
-          kUsageStatus};
+  bool no_reset = false;
+  for (const std::string_view argument : arguments) {
+    bool* option = argument == "--no-reset"           ? &no_reset
+                   : argument == "--require-terminal" ? &command.require_terminal
+                   : argument == "--log-scores"       ? &command.log_scores
+                                                      : nullptr;
+    if (option != nullptr && !*option) {
+      *option = true;
+      continue;
+    }
+    const std::string quoted = "'" + Escaped(argument) + "'";
+    if (option != nullptr) return Misuse(quoted + " is given twice");
+    if (argument == "--help" || argument == "--version") return Misuse(quoted + " is taken alone");
+    return Misuse("unknown argument " + quoted);
+  }
+  if (no_reset) command.reset_offer = screens::ResetOffer::kWithheld;
+  return command;
 }
 
 int PrintAnswer(const CommandLine& command) {

@@ -11,8 +11,14 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
+// The nearest whole number, halves away from zero as lround has them; worked
+// out here so that the game needs nothing of libm, which a server would
+// otherwise map into every player's process for this one call.
 int ScreenCoordinate(float value) {
-  return static_cast<int>(std::lround(value));
+  const float magnitude = std::fabs(value);
+  float whole = std::floor(magnitude);
+  if (magnitude - whole >= 0.5f) whole += 1;
+  return static_cast<int>(std::copysign(whole, value));
 }
 
 }  // namespace

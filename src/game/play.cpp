@@ -12,6 +12,10 @@
 namespace tavrin::game {
 namespace {
 
+// For a player who reached a host without a terminal, as `ssh host` with a
+// command, or scp, does.
+constexpr std::string_view kTerminalNeeded = "this game needs a terminal: connect with ssh -t";
+
 // The farewell shown as the program leaves it, cursor and all, until one key;
 // keys typed before it was shown do not count.
 void HoldFarewell(console::TerminalSession& session, const console::Screen& screen) {
@@ -29,13 +33,16 @@ void HoldFarewell(console::TerminalSession& session, const console::Screen& scre
 
 console::ProgramEnd PlayInSession(console::TerminalSession& session, store::ScoreFile& file,
                                   ClockReading (*read_clock)(), const PlayOptions& options) {
+  if (options.require_terminal && !session.IsInteractive()) {
+    return {1, 0, std::string(kTerminalNeeded)};
+  }
   if (const std::optional<std::string> problem = session.Start()) {
     session.GiveBack(console::Screen(session.StartCursor()));
     return {1, 0, *problem};
   }
   console::Screen screen(session.StartCursor());
-  console::ProgramEnd end =
-      RunProgram(screen, session, file, TimeOfDay(read_clock()), options.reset_offer);
+  console::ProgramEnd end = RunProgram(screen, session, file, TimeOfDay(read_clock()),
+                                       options.reset_offer, options.score_log);
   // After a failure report the key it asked for was that key already.
   if (end.farewell && options.hold_farewell && session.IsInteractive()) {
     HoldFarewell(session, screen);

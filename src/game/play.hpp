@@ -8,6 +8,7 @@
 #include "game/time_of_day.hpp"
 #include "screens/title.hpp"
 #include "store/score_file.hpp"
+#include "store/score_log.hpp"
 
 namespace tavrin::game {
 
@@ -17,6 +18,11 @@ struct PlayOptions {
   // The terminal goes away with the process (a console window of the game's
   // own): after the farewell the screen stays up until one more key.
   bool hold_farewell = false;
+  // A host that serves only terminals: without one on both sides the run ends
+  // at once, before anything is drawn or read, with a failure that says so.
+  bool require_terminal = false;
+  // Where every high score set and every reset is recorded, if anywhere.
+  store::ScoreLog* score_log = nullptr;
 };
 
 // Where a platform shows a failure, once the terminal is handed back.

@@ -10,9 +10,9 @@ namespace tavrin::game {
 
 console::ProgramEnd RunProgram(console::Screen& screen, console::TerminalPort& port,
                                store::ScoreFile& file, float time_of_day,
-                               screens::ResetOffer reset_offer) {
+                               screens::ResetOffer reset_offer, store::ScoreLog* score_log) {
   console::Console console(screen, port);
-  store::HighScoreStore store(file, console);
+  store::HighScoreStore store(file, console, score_log);
   MainProgram program(console, store, reset_offer);
   try {
     program.Run(time_of_day);

@@ -8,6 +8,7 @@
 #include "console/port/terminal_port.hpp"
 #include "store/score_file.hpp"
 #include "store/score_line.hpp"
+#include "store/score_log.hpp"
 
 namespace tavrin::store {
 
@@ -83,15 +84,20 @@ SaveOutcome HighScoreStore::SaveHighScore(state::GameState& state,
   if (const auto failure = WriteAndRelease(std::move(opening.file), state.HiScore)) {
     StopOnFailure(*failure);
   }
+  if (log_ != nullptr) log_->Record({ScoreChange::Kind::kNewHighScore, current, state.HiScore});
   return SaveOutcome::kWritten;
 }
 
 void HighScoreStore::ResetHighScore(state::GameState& state) {
   Opening opening = file_.OpenForWriting();
   if (!opening.file) return;
+  // Read only for the record: a reset needs no old value of its own.
+  const std::optional<float> old_value =
+      log_ != nullptr ? CurrentValue(*opening.file) : std::nullopt;
   state.HiScore = 0;
   // A failed reset is passed over: the title screen goes on as after a success.
-  (void)WriteAndRelease(std::move(opening.file), state.HiScore);
+  if (WriteAndRelease(std::move(opening.file), state.HiScore)) return;
+  if (log_ != nullptr) log_->Record({ScoreChange::Kind::kReset, old_value, state.HiScore});
 }
 
 void HighScoreStore::StopOnFailure(const console::Text& message) {

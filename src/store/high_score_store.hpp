@@ -8,6 +8,7 @@
 namespace tavrin::store {
 
 class ScoreFile;
+class ScoreLog;
 
 // What became of a high score offered to the file at the end of a game.
 enum class SaveOutcome {
@@ -19,10 +20,12 @@ enum class SaveOutcome {
 };
 
 // Keeps HiScore between runs in HISCORE.DAT. Each operation opens the file,
-// does its work and closes it again before it returns, on every path.
+// does its work and closes it again before it returns, on every path. Every
+// new high score and every reset it writes goes to `log`, when there is one.
 class HighScoreStore {
  public:
-  HighScoreStore(ScoreFile& file, console::Console& console) : file_(file), console_(console) {}
+  HighScoreStore(ScoreFile& file, console::Console& console, ScoreLog* log = nullptr)
+      : file_(file), console_(console), log_(log) {}
 
   // Sets HiScore from the file, making the file anew when it cannot be read
   // (unless another game made it meanwhile: then its value stands).
@@ -48,6 +51,7 @@ class HighScoreStore {
  private:
   ScoreFile& file_;
   console::Console& console_;
+  ScoreLog* log_;
 };
 
 }  // namespace tavrin::store

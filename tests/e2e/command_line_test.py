@@ -49,17 +49,19 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         text = result.stdout.decode()
         self.assertLessEqual(len(text.splitlines()), 10)
-        for part in ("number-guessing game", "Enter", "HISCORE.DAT", "man tavrin", "--no-reset"):
+        for part in ("number-guessing game", "Enter", "HISCORE.DAT", "man tavrin", "--no-reset",
+                     "--require-terminal", "--log-scores"):
             self.assertIn(part, text)
 
     def test_other_arguments_are_a_usage_error(self):
         for arguments in (["-x"], ["--help", "--version"], ["HISCORE.DAT"],
-                          ["--no-reset", "--help"]):
+                          ["--no-reset", "--help"], ["--log-scores", "--log-scores"]):
             with self.subTest(arguments=arguments):
                 result = self.run_tavrin(*arguments)
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
                 self.assertEqual(result.stderr.count(b"\n"), 1)
-                self.assertIn(b"usage: tavrin [--no-reset | --help | --version]", result.stderr)
+                self.assertIn(b"usage: tavrin [--no-reset] [--require-terminal] [--log-scores]"
+                              b" | --help | --version", result.stderr)
 
 
 if __name__ == "__main__":

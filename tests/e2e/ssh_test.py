@@ -82,8 +82,8 @@ def processes_of(uid):
 class SshServer:
     """A private sshd on 127.0.0.1 whose only command is the game."""
 
-    def __init__(self):
-        self.root = Path(tempfile.mkdtemp(prefix="tavrin-ssh-"))
+    def __init__(self, parent=None):
+        self.root = Path(tempfile.mkdtemp(prefix="tavrin-ssh-", dir=parent))
         self.root.chmod(0o755)  # the players' account reads its keys and the game from here
         self.process = None
         self.account = None
@@ -145,9 +145,9 @@ class SshServer:
         Path("/run/sshd").mkdir(mode=0o755, exist_ok=True)
         return name
 
-    def _start(self):
-        config = self.root / "sshd_config"
-        config.write_text("\n".join([
+    def _config(self):
+        """The configuration's text."""
+        return "\n".join([
             "ListenAddress 127.0.0.1",
             f"Port {self.port}",
             f"HostKey {self.root / 'host_key'}",
@@ -169,10 +169,18 @@ class SshServer:
             "MaxStartups 100",
             "ClientAliveInterval 15",
             "LogLevel ERROR",
-        ]) + "\n")
+        ]) + "\n"
+
+    def _command(self, config):
+        """The command line that runs sshd in the foreground, logging to the log."""
+        return [SSHD, "-D", "-e", "-f", str(config)]
+
+    def _start(self):
+        config = self.root / "sshd_config"
+        config.write_text(self._config())
         log = open(self.log, "w")
-        self.process = subprocess.Popen([SSHD, "-D", "-e", "-f", str(config)],
-                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.process = subprocess.Popen(self._command(config), stdin=subprocess.DEVNULL,
+                                        stdout=log, stderr=log)
         log.close()
 
         def listening():
@@ -185,9 +193,9 @@ class SshServer:
         self.process = None
         return False
 
-    def client(self):
+    def client(self, terminal="-tt"):
         """The command line of one player's ssh client."""
-        options = ["-F", "/dev/null", "-tt", "-p", str(self.port), "-i",
+        options = ["-F", "/dev/null", terminal, "-p", str(self.port), "-i",
                    str(self.root / "client_key"), "-o", "IdentitiesOnly=yes", "-o", "BatchMode=yes",
                    "-o", f"UserKnownHostsFile={self.root / 'known_hosts'}",
                    "-o", "StrictHostKeyChecking=yes", "-o", "LogLevel=ERROR",
@@ -243,7 +251,9 @@ class Players:
 
     _servers = itertools.count()
 
-    def __init__(self, server, count):
+    def __init__(self, server, count, client_env=None):
+        """client_env: the locale variables of the players' ssh clients, for
+        those other than tmux's own UTF-8."""
         number = next(self._servers)
         self.socket = f"tavrin-ssh-{os.getpid()}-{number}"
         self.names = [f"p{i}" for i in range(count)]
@@ -257,7 +267,11 @@ class Players:
             # file: a pane that ends with its command may lose the last output
             # on its way (tmux 3.3), and the farewell is part of what is checked.
             status = shlex.quote(str(self.ended / name))
-            command = (f"{server.client()}; echo $? > {status}.new; mv {status}.new {status}; "
+            client = server.client()
+            if client_env is not None:
+                client = shlex.join(["env", "-u", "LANG", "-u", "LC_ALL", "-u", "LC_CTYPE",
+                                     *(f"{k}={v}" for k, v in client_env.items())]) + " " + client
+            command = (f"{client}; echo $? > {status}.new; mv {status}.new {status}; "
                        "exec sleep 600")
             sessions += [";", "new-session", "-d", "-s", name, "-x", "80", "-y", "25", command]
         self.tmux("start-server", ";", "set-option", "-g", "status", "off", *sessions)
@@ -430,9 +444,13 @@ class Renames:
 
 class SshTest(unittest.TestCase):
     @classmethod
+    def make_server(cls):
+        return SshServer()
+
+    @classmethod
     def setUpClass(cls):
         try:
-            cls.server = SshServer()
+            cls.server = cls.make_server()
         except Unavailable as reason:
             raise unittest.SkipTest(str(reason))
 
@@ -443,8 +461,8 @@ class SshTest(unittest.TestCase):
     def setUp(self):
         self.server.write_file(score_line(0))
 
-    def players(self, count):
-        players = Players(self.server, count)
+    def players(self, count, **options):
+        players = Players(self.server, count, **options)
         self.addCleanup(players.close)
         return players
 
@@ -606,12 +624,13 @@ class LostConnectionTest(SshTest):
                     players.close()
 
 
-def main():
+def main(usage=__doc__, tools=("tmux", "ssh", "ssh-keygen")):
+    """Runs the tests of the script that was started, with the game it was given."""
     global TAVRIN
     if len(sys.argv) < 2:
-        sys.exit(__doc__)
+        sys.exit(usage)
     TAVRIN = os.path.abspath(sys.argv.pop(1))
-    missing = [tool for tool in ("tmux", "ssh", "ssh-keygen") if shutil.which(tool) is None]
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if not os.access(SSHD, os.X_OK):
         missing.append(SSHD)
     if missing:

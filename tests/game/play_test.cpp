@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/session/size_notice.hpp"
@@ -110,6 +111,34 @@ TEST_F(PlayTest, KeysRunningOutEndTheRunWithoutAReport) {
   EXPECT_FALSE(end.farewell);
   EXPECT_TRUE(reports.failures.empty());
   EXPECT_EQ(device_.calls.back().what, "restore");
+}
+
+TEST_F(PlayTest, AHostThatNeedsATerminalRefusesEitherSideRedirected) {
+  const PlayOptions options{.require_terminal = true};
+  for (const auto& [keyboard, screen] : {std::pair{false, true}, {true, false}, {false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "keyboard " << keyboard << ", screen " << screen);
+    ScriptedDevice device;
+    device.keyboard_is_terminal = keyboard;
+    device.screen_is_terminal = screen;
+    device.script.push_back({"n", {}, {}});
+    reporting_device = &device;
+    reports = {};
+    testing::MemoryScoreFile file;
+    const console::ProgramEnd end = Play(device, file, Midnight, options, Record);
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(reports.failures,
+              std::vector<std::string>{"this game needs a terminal: connect with ssh -t"});
+    EXPECT_EQ(device.Written(), "");
+    EXPECT_EQ(device.script.size(), 1U) << "no key read";
+    EXPECT_EQ(file.Writes(), 0);
+  }
+  // With a terminal on both sides it plays as ever.
+  reporting_device = &device_;
+  reports = {};
+  TypeAGameLeftAtOnce();
+  const console::ProgramEnd end = Play(device_, file_, Midnight, options, Record);
+  EXPECT_TRUE(end.farewell);
+  EXPECT_TRUE(reports.failures.empty());
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "console/port/console.hpp"
 #include "console/port/terminal_port.hpp"
 #include "console/render/screen.hpp"
 #include "store/failure_texts.hpp"
 #include "store/score_line.hpp"
+#include "store/score_log.hpp"
 #include "support/memory_score_file.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_terminal.hpp"
@@ -204,6 +206,41 @@ TEST_F(Store, LoadKeepsAFileMadeMeanwhile) {
   EXPECT_EQ(state_.HiScore, 300);
   EXPECT_EQ(file_.Content(), " 300 \r\n");
   EXPECT_EQ(file_.Writes(), 0);
+  EXPECT_EQ(file_.OpenNow(), 0);
+}
+
+class RecordedLog : public ScoreLog {
+ public:
+  void Record(const ScoreChange& change) noexcept override { changes.push_back(change); }
+  std::vector<ScoreChange> changes;
+};
+
+// Only what was written is recorded: a save that another game's score beat, a
+// load that made the file, and a failed save or reset leave no record.
+TEST_F(Store, RecordsEveryNewHighScoreAndResetWritten) {
+  using Kind = ScoreChange::Kind;
+  RecordedLog log;
+  HighScoreStore store(file_, console_, &log);
+  file_.Remove();
+  store.LoadHighScore(state_);
+  state_.HiScore = 600;
+  store.SaveHighScore(state_, [] {});
+  file_.SetContent(" 900 \r\n");
+  state_.HiScore = 700;
+  store.SaveHighScore(state_, [] {});
+  file_.SetContent("   ");
+  state_.HiScore = 5;
+  store.SaveHighScore(state_, [] {});
+  store.ResetHighScore(state_);
+  file_.SetContent(" 250 \r\n");
+  file_.FailWriting(kDiskFull);
+  store.ResetHighScore(state_);
+  state_.HiScore = 900;
+  EXPECT_THROW(store.SaveHighScore(state_, [] {}), console::ProgramEnd);
+  const std::vector<ScoreChange> expected = {{Kind::kNewHighScore, 0.0f, 600},
+                                             {Kind::kNewHighScore, std::nullopt, 5},
+                                             {Kind::kReset, 5.0f, 0}};
+  EXPECT_EQ(log.changes, expected);
   EXPECT_EQ(file_.OpenNow(), 0);
 }
 

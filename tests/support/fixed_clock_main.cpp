@@ -12,5 +12,5 @@ tavrin::game::ClockReading Midnight() {
 }  // namespace
 
 int main() {
-  return tavrin::platform::PlayOnTerminal(Midnight, tavrin::screens::ResetOffer::kOffered);
+  return tavrin::platform::PlayOnTerminal(Midnight, {});
 }

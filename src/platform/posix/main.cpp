@@ -6,6 +6,7 @@
 #include "platform/posix/local_clock.hpp"
 #include "platform/posix/play_on_terminal.hpp"
 #include "platform/posix/standard_descriptors.hpp"
+#include "platform/posix/syslog_score_log.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrin;
@@ -18,7 +19,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command.play) {
-    return platform::PlayOnTerminal(platform::ReadLocalClock, command.reset_offer);
+    platform::SyslogScoreLog score_log;
+    game::PlayOptions options;
+    options.reset_offer = command.reset_offer;
+    options.require_terminal = command.require_terminal;
+    if (command.log_scores) options.score_log = &score_log;
+    return platform::PlayOnTerminal(platform::ReadLocalClock, options);
   }
   return game::PrintAnswer(command);
 }

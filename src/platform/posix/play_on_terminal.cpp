@@ -2,19 +2,18 @@
 
 #include <exception>
 
-#include "game/play.hpp"
 #include "platform/posix/die_by_signal.hpp"
 #include "platform/posix/posix_score_file.hpp"
 #include "platform/posix/posix_terminal.hpp"
 
 namespace tavrin::platform {
 
-int PlayOnTerminal(game::ClockReading (*read_clock)(), screens::ResetOffer reset_offer) {
+int PlayOnTerminal(game::ClockReading (*read_clock)(), const game::PlayOptions& options) {
   console::ProgramEnd end;
   try {
     PosixTerminal terminal;
     PosixScoreFile file;
-    end = game::Play(terminal, file, read_clock, {reset_offer}, game::ReportOnStandardError);
+    end = game::Play(terminal, file, read_clock, options, game::ReportOnStandardError);
   } catch (const std::exception& failure) {
     // The terminal could not be taken over; setting it up gave back what it took.
     end = game::TerminalFailure(failure);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/render/screen.hpp"
@@ -561,16 +562,52 @@ TEST(PosixTerminalRedirected, AClosedScreenPipeEndsTheProcessAsBySigpipe) {
 }
 
 TEST(TerminalProbe, LocaleTellsWhetherLinesAreDrawnInUtf8) {
+  // LC_ALL, LC_CTYPE and LANG as given (nullptr: unset); the first that is set
+  // and not empty decides, and a name that says UTF-8 needs no locale of that
+  // name installed.
   const struct {
-    const char* locale;
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
     bool utf8;
-  } cases[] = {{"C.UTF-8", true}, {"C", false}, {"POSIX", false}};
+  } cases[] = {
+      {"C.UTF-8", nullptr, nullptr, true},
+      {"C", nullptr, nullptr, false},
+      {"POSIX", nullptr, nullptr, false},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, "UTF-8", nullptr, true},
+      {nullptr, "UTF-8", "en_US.UTF-8", true},
+      {nullptr, "utf8", nullptr, true},
+      {nullptr, nullptr, "xx_YY.utf-8", true},
+      {nullptr, nullptr, "xx_YY.Utf8@euro", true},
+      {"", "", "C.UTF-8", true},
+      {"", "C", "C.UTF-8", false},
+      {"C", "UTF-8", "C.UTF-8", false},
+      {nullptr, nullptr, "xx_YY.ISO-8859-1", false},
+      {nullptr, nullptr, "", false},
+  };
+  const auto set = [](const char* variable, const char* value) {
+    if (value != nullptr) {
+      setenv(variable, value, 1);
+    } else {
+      unsetenv(variable);
+    }
+  };
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    saved.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+  }
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.locale);
-    setenv("LC_ALL", c.locale, 1);
+    SCOPED_TRACE(::testing::Message() << (c.lc_all ? c.lc_all : "(unset)") << " / "
+                                      << (c.lc_ctype ? c.lc_ctype : "(unset)") << " / "
+                                      << (c.lang ? c.lang : "(unset)"));
+    set("LC_ALL", c.lc_all);
+    set("LC_CTYPE", c.lc_ctype);
+    set("LANG", c.lang);
     EXPECT_EQ(LocaleUsesUtf8(), c.utf8);
   }
-  unsetenv("LC_ALL");
+  for (const auto& [variable, value] : saved) set(variable, value ? value->c_str() : nullptr);
 }
 
 }  // namespace
