@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 'use strict';
-// The page on the screens players bring, under chromium's device emulation:
+// The page on the screens players bring, touch screens under chromium's
+// device emulation (the other engines have none), a laptop's on every engine:
 // the board inside the visual viewport from the first frame that shows it and
 // as large as the space allows, no sideways scroll, the on-screen keys on the
 // screen and off the board, the frames' lines joined in a screenshot, and the
@@ -118,13 +119,15 @@ async function gapsInLeftSide(page) {
   }, shot, topRow, bottomRow, col);
 }
 
+const EMULATED = web.onlyOn(['chromium'], 'touch and device emulation are chromium\'s');
+
 for (const [device, viewport, keysAt] of DEVICES) {
   test(`on ${device} the board fits from its first frame, its frames join and keys work at once`,
-    async () => {
+    viewport.hasTouch ? EMULATED : {}, async () => {
       const page = await rig.browser.newPage();
       await page.setViewport(viewport);
-      await page.evaluateOnNewDocument(`(${recordFirstFrame})(${geometry});`);
-      await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
+      await page.goto(rig.server.withPrelude(`() => (${recordFirstFrame})(${geometry})`,
+        `?clock=${web.MIDNIGHT}`));
       await page.waitForFunction(() => window.firstFrame, { timeout: web.SCREEN_TIMEOUT_MS });
       assertFitted(await page.evaluate(() => window.firstFrame), keysAt, 'the first frame');
 
@@ -149,7 +152,7 @@ for (const [device, viewport, keysAt] of DEVICES) {
     });
 }
 
-test('a phone turned sideways and back lays the page out again', async () => {
+test('a phone turned sideways and back lays the page out again', EMULATED, async () => {
   const page = await rig.browser.newPage();
   await page.setViewport(PHONE_UPRIGHT);
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));

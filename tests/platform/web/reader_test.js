@@ -1,9 +1,11 @@
 #!/usr/bin/env node
 'use strict';
 // The page for players who do not see it as others do, read through chromium's
-// accessibility tree: what a key changed announced in a polite live region,
-// the screen's rows as text, the on-screen keys by name; and white on black
-// where more contrast is asked or colours are forced.
+// accessibility tree (the other engines' drivers give none): what a key
+// changed announced in a polite live region, the screen's rows as text, the
+// on-screen keys by name; and white on black where more contrast is asked or
+// colours are forced (which only chromium emulates). The live region's
+// announcements are read from the page on every engine.
 //
 // Usage: node reader_test.js SITE-DIR NPM-DIR
 
@@ -40,8 +42,10 @@ async function treeSaying(page, text) {
   return tree(page);
 }
 
+const TREE = web.onlyOn(['chromium'], 'the accessibility tree is read over CDP, chromium\'s');
+
 test('after each key a polite live region says what changed, in reading order; the rows read ' +
-  'as a document', async () => {
+  'as a document', TREE, async () => {
   const page = await web.openGame(rig.browser, rig.server);
   const player = new web.Player(page);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
@@ -80,7 +84,7 @@ test('after each key a polite live region says what changed, in reading order; t
   await page.close();
 });
 
-test('the on-screen keys are named for what they type', async () => {
+test('the on-screen keys are named for what they type', TREE, async () => {
   const page = await rig.browser.newPage();
   await page.emulate(web.puppeteer.KnownDevices['Pixel 5']);
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
@@ -123,7 +127,9 @@ async function colours(page) {
   });
 }
 
-test('with more contrast asked for, or colours forced, the board is white on black', async () => {
+const MEDIA = web.onlyOn(['chromium'], 'forced colours are emulated over CDP, chromium\'s');
+
+test('with more contrast or forced colours, the board is white on black', MEDIA, async () => {
   const page = await web.openGame(rig.browser, rig.server);
   await new web.Player(page).titleToBoard();
   const client = await page.createCDPSession();
