@@ -255,7 +255,10 @@ const waitFor = (page, ready, what) => settled(page, (b) => b.waiting && ready(b
 const waitText = (page, text, what) => waitFor(page, (b) => b.shows(text), what);
 
 // Keys as puppeteer names them ("Enter", "Backspace") or characters.
+// The tab typed in comes to the front first, as a player's would: firefox
+// draws no frames in a tab out of sight and runs its timers seldom.
 async function keys(page, ...names) {
+  if (page.bringToFront) await page.bringToFront();
   for (const name of names) {
     if (name.length === 1) await page.keyboard.type(name);
     else await page.keyboard.press(name);

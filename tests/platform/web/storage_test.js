@@ -213,7 +213,7 @@ test('without locks, a lower score saved after a higher one in another tab leave
     const [highPlayer, lowPlayer] = [new web.Player(high), new web.Player(low)];
     await highPlayer.titleToBoard();
     await lowPlayer.titleToBoard();
-    assert.equal(await low.evaluate(() => navigator.locks), undefined);
+    assert.equal(await low.evaluate(() => navigator.locks === undefined), true);
 
     // The lower game reads 0 and means to store its score, but the higher one
     // stores first.
