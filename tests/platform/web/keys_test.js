@@ -129,10 +129,17 @@ test('after the window narrows the page does not scroll sideways, on every engin
     await web.settled(page, () => true, 'the board at its new size');
     const shown = await page.evaluate(() => {
       scrollTo(200, 0);
-      return { scrollX, pageWidth: document.documentElement.scrollWidth, innerWidth };
+      const grid = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      const field = document.querySelector('#terminal .xterm-helper-textarea')
+        .getBoundingClientRect();
+      return { scrollX, pageWidth: document.documentElement.scrollWidth, innerWidth,
+        fieldInGrid: field.left >= grid.left && field.left <= grid.right &&
+          field.top >= grid.top && field.top <= grid.bottom };
     });
-    assert.deepEqual([shown.scrollX, shown.pageWidth <= shown.innerWidth], [0, true],
-      `${width} x ${height}: ${JSON.stringify(shown)}`);
+    // The input field, where an input method shows what is typed, follows
+    // the cursor's cell at the new size.
+    assert.deepEqual([shown.scrollX, shown.pageWidth <= shown.innerWidth, shown.fieldInGrid],
+      [0, true, true], `${width} x ${height}: ${JSON.stringify(shown)}`);
   }
   await page.close();
 });

@@ -30,7 +30,23 @@ window.TavrinWidget = (() => {
   function fit() {
     if (!terminal) return;
     const size = TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
-    if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
+    if (size === terminal.options.fontSize) return;
+    terminal.options.fontSize = size;
+    const drawn = terminal.onRender(() => {
+      drawn.dispose();
+      placeInputField();
+    });
+  }
+
+  // The widget moves its input field (where an input method shows what is
+  // typed) only with the cursor; at a new size it is put on the cursor's cell
+  // at once, as the widget itself would put it.
+  function placeInputField() {
+    const screen = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const buffer = terminal.buffer.active;
+    const col = Math.min(buffer.cursorX, COLUMNS - 1);
+    terminal.textarea.style.left = `${col * screen.width / COLUMNS}px`;
+    terminal.textarea.style.top = `${buffer.cursorY * screen.height / ROWS}px`;
   }
 
   // Opens the widget in #terminal and gives it back (xterm.js's Terminal). The
