@@ -148,3 +148,33 @@ test('with more contrast or forced colours, the board is white on black', MEDIA,
   }
   await page.close();
 });
+
+test('guesses typed ahead in one burst each have their answer said, a repeated one too, and ' +
+  'nothing twice', async () => {
+  const page = await web.openGame(rig.browser, rig.server);
+  const player = new web.Player(page);
+  await player.titleToBoard();
+  await player.enterLevel(10);
+  // Every announcement as it is made, and then the burst, all in one task:
+  // the game takes the keys only after the last.
+  await page.evaluate(() => {
+    window.said = [];
+    new MutationObserver(() => window.said.push(
+      [...document.getElementById('announcements').children].map((item) => item.textContent)))
+      .observe(document.getElementById('announcements'), { childList: true });
+    for (const key of ['1', 'Enter', '2', 'Enter', '5', '0', '0', 'Enter']) {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    }
+  });
+  await web.waitFor(page, (b) => b.lastGuess === '500' && b.tryNo === '4', 'the third answer');
+  await page.waitForFunction(() => window.said.flat().includes('Try #4'),
+    { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 });
+  const said = (await page.evaluate(() => window.said)).flat();
+  const answers = said.filter((text) => /<<<|>>>|===/.test(text));
+  assert.deepEqual(answers, ['Too low <<<', 'Too low <<<', 'Too High >>>'], JSON.stringify(said));
+  for (const text of ['Try #2', 'Try #3', 'Try #4', 'Last guess: 1', 'Last guess: 500']) {
+    assert.equal(said.filter((item) => item === text).length, 1, `${text} in ${said}`);
+  }
+  assert.ok(said.indexOf('Try #2') < said.indexOf('Try #3'), JSON.stringify(said));
+  await page.close();
+});
