@@ -24,6 +24,9 @@ const ENGINES = {
   firefox: { files: [FIREFOX], driver: 'puppeteer-core' },
   webkit: { files: [DRIVER, MINIBROWSER], driver: 'selenium-webdriver' },
 };
+// WebGL drawn in software, as on a machine without a graphics processor,
+// whatever this one has (headless chromium draws in software anyway).
+const SOFTWARE_GL = { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' };
 // Generous: under ctest -j on a loaded machine a screen may take a while.
 const SCREEN_TIMEOUT_MS = 20000;
 
@@ -131,10 +134,10 @@ async function serve(root, extra = {}) {
 }
 
 async function launch() {
-  if (ENGINE === 'webkit') return launchWebKit(module.exports.modules);
+  if (ENGINE === 'webkit') return launchWebKit(module.exports.modules, SOFTWARE_GL);
   if (ENGINE === 'firefox') {
     return module.exports.puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX,
-      headless: true });
+      headless: true, env: SOFTWARE_GL });
   }
   // The sandbox cannot start as root; elsewhere it stays on.
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];

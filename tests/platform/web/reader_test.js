@@ -113,38 +113,43 @@ async function colours(page) {
     const context = lines.getContext('2d');
     const x = Math.floor((col + 0.5) * lines.width / 80);
     const cellHeight = lines.height / 25;
+    const background =
+      getComputedStyle(document.querySelector('#terminal .xterm-viewport')).backgroundColor;
     let line = null;
     for (let y = Math.floor(top * cellHeight); y < (top + 1) * cellHeight && !line; ++y) {
       const [r, g, b, a] = context.getImageData(x, y, 1, 1).data;
-      if (a > 0 && r > 0) line = `rgb(${r}, ${g}, ${b})`;
+      const colour = `rgb(${r}, ${g}, ${b})`;
+      if (a === 255 && colour !== background) line = colour;
     }
-    return {
-      text: getComputedStyle(row).color,
-      background:
-        getComputedStyle(document.querySelector('#terminal .xterm-viewport')).backgroundColor,
-      line,
-    };
+    return { text: getComputedStyle(row).color, background, line };
   });
 }
 
 const MEDIA = web.onlyOn(['chromium'], 'forced colours are emulated over CDP, chromium\'s');
 
-test('with more contrast or forced colours, the board is white on black', MEDIA, async () => {
+test('more contrast: white on black; forced colours: the system\'s, all round', MEDIA, async () => {
   const page = await web.openGame(rig.browser, rig.server);
   await new web.Player(page).titleToBoard();
   const client = await page.createCDPSession();
+  // Forced colours are the system's, on the board as on the page around it.
+  const pageColours = () => page.evaluate(() => {
+    const style = getComputedStyle(document.body);
+    return [style.color, style.backgroundColor];
+  });
   const cases = [
-    [[], 'rgb(170, 170, 170)'],
-    [[{ name: 'prefers-contrast', value: 'more' }], 'rgb(255, 255, 255)'],
-    [[{ name: 'forced-colors', value: 'active' }], 'rgb(255, 255, 255)'],
+    [[], ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']],
+    [[{ name: 'prefers-contrast', value: 'more' }], ['rgb(255, 255, 255)', 'rgb(0, 0, 0)']],
+    [[{ name: 'forced-colors', value: 'active' }], null],
   ];
-  for (const [features, foreground] of cases) {
+  for (const [features, expected] of cases) {
     await client.send('Emulation.setEmulatedMedia', { features });
+    const [foreground, background] = expected || await pageColours();
     await page.waitForFunction((wanted) => getComputedStyle(
       document.querySelector('#terminal .xterm-rows > div:nth-child(10) span')).color === wanted,
     { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 }, foreground);
-    assert.deepEqual(await colours(page),
-      { text: foreground, background: 'rgb(0, 0, 0)', line: foreground }, JSON.stringify(features));
+    assert.deepEqual(await colours(page), { text: foreground, background, line: foreground },
+      JSON.stringify(features));
+    if (!expected) assert.notEqual(foreground, background);
   }
   await page.close();
 });

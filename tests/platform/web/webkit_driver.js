@@ -170,9 +170,9 @@ class Session {
     this.unused = null;
   }
 
-  static async start(selenium) {
+  static async start(selenium, env) {
     const port = await freePort();
-    const driverProcess = spawn(DRIVER, [`--port=${port}`], { stdio: 'ignore' });
+    const driverProcess = spawn(DRIVER, [`--port=${port}`], { stdio: 'ignore', env });
     const exited = new Promise((resolve) => driverProcess.on('exit', resolve));
     driverProcess.exited = exited;
     try {
@@ -223,13 +223,14 @@ class Session {
 
 // A browser like puppeteer's: its pages share one session's storage, and
 // each browser context is another session, which keeps nothing of another's.
-async function launchWebKit(modules) {
+// `env`, the browser's environment.
+async function launchWebKit(modules, env) {
   const selenium = require(`${modules}/selenium-webdriver`);
-  const sessions = [await Session.start(selenium)];
+  const sessions = [await Session.start(selenium, env)];
   return {
     newPage: () => sessions[0].newPage(),
     async createBrowserContext() {
-      const session = await Session.start(selenium);
+      const session = await Session.start(selenium, env);
       sessions.push(session);
       return session;
     },
