@@ -227,7 +227,9 @@ class Session {
 async function launchWebKit(modules, env) {
   const selenium = require(`${modules}/selenium-webdriver`);
   const sessions = [await Session.start(selenium, env)];
+  const version = await sessions[0].driver.getCapabilities();
   return {
+    version: () => `MiniBrowser (WebKitGTK ${version.get('browserVersion')})`,
     newPage: () => sessions[0].newPage(),
     async createBrowserContext() {
       const session = await Session.start(selenium, env);
