@@ -1,15 +1,17 @@
 #!/usr/bin/env node
 'use strict';
-// The web page in headless chromium: the time from navigation start to the
-// complete title, on a first visit against an anchor page that only loads the
-// same xterm.js and writes the same title (the two interleaved), and on a visit
-// after the first, from the service worker's copy; the gzipped size of what the
-// page loads; and the time from a key's keydown to the changed cells on the
-// screen. It reports; a missed bound shows as MISSED and does not change the
-// exit status.
+// The web page in a browser (headless chromium, or the engine that
+// TAVRIN_BROWSER_ENGINE names, as for the browser tests): the time from
+// navigation start to the complete title, on a first visit against an anchor
+// page that only loads the same xterm.js and writes the same title (the two
+// interleaved), and on a visit after the first, from the service worker's copy;
+// the gzipped size of what the page loads; and the time from a key's keydown
+// to the changed cells on the screen. It reports; a missed bound shows as
+// MISSED and does not change the exit status.
 //
 // Usage: node bench/web_bench.js [SITE-DIR [NPM-DIR]], by default the page and
-// puppeteer-core that the test preset's build holds.
+// the drivers that the test preset's build holds; for WebKit,
+// TAVRIN_BROWSER_ENGINE=webkit xvfb-run -a -s '-screen 0 2560x1600x24' node bench/web_bench.js
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -26,7 +28,7 @@ web.setUp();
 const LOADS = 40;
 const TITLE_BOUND_MS = 300;
 // The page's start against the anchor's.
-const ANCHOR_BOUND = 1.25;
+const ANCHOR_BOUND = 1.10;
 const GAME_BOUND_BYTES = 100 * 1024;
 const KEY_BOUND_MS = 16;
 
@@ -139,10 +141,17 @@ document.addEventListener('DOMContentLoaded', () => {
 `;
 }
 
+// Opens `query` on `server` with `script` run before the page's own: through
+// puppeteer where it can, through the server for WebKit's driver, which cannot.
+async function openWith(page, server, script, query = '') {
+  if (!page.evaluateOnNewDocument) return page.goto(server.withPrelude(script, query));
+  await page.evaluateOnNewDocument(script);
+  return page.goto(server.url(query));
+}
+
 async function gameTitle(browser, server) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(recordWrites);
-  await page.goto(server.url());
+  await openWith(page, server, recordWrites);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   const bytes = await page.evaluate(() => window.written);
   await page.close();
@@ -150,9 +159,8 @@ async function gameTitle(browser, server) {
 }
 
 // Navigation start to the title in the widget and drawn, on `page`.
-async function timedVisit(page, url) {
-  await page.evaluateOnNewDocument(watchTitle);
-  await page.goto(url);
+async function timedVisit(page, server, query = '') {
+  await openWith(page, server, watchTitle, query);
   await page.waitForFunction(() => window.titlePainted !== undefined, { timeout: 20000 });
   return page.evaluate(() => [window.titleInWidget, window.titlePainted]);
 }
@@ -168,8 +176,8 @@ async function titleTimes(browser, server, anchorServer) {
       // A first visit each time: nothing cached, nothing stored.
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
-      const url = which === 'game' ? server.url() : anchorServer.url('anchor.html');
-      const [widget, frame] = await timedVisit(page, url);
+      const [widget, frame] = which === 'game' ? await timedVisit(page, server)
+        : await timedVisit(page, anchorServer, 'anchor.html');
       if (load >= 0) {
         times[which].inWidget.push(widget);
         times[which].painted.push(frame);
@@ -191,7 +199,7 @@ async function repeatTimes(browser, server) {
   const painted = [];
   for (let load = 0; load < LOADS; ++load) {
     const page = await context.newPage();
-    painted.push((await timedVisit(page, server.url()))[1]);
+    painted.push((await timedVisit(page, server))[1]);
     await page.close();
   }
   await context.close();
@@ -200,8 +208,7 @@ async function repeatTimes(browser, server) {
 
 async function keyTimes(browser, server) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(watchKeys);
-  await page.goto(server.url(`?clock=${web.MIDNIGHT}`));
+  await openWith(page, server, watchKeys, `?clock=${web.MIDNIGHT}`);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   const parsed = [];
   const rendered = [];
@@ -246,7 +253,9 @@ async function keyTimes(browser, server) {
     anchorServer = await web.serve(site, { '/anchor.html': path.join(folder, 'anchor.html') });
     const times = await titleTimes(browser, server, anchorServer);
     const title = times.game;
-    const repeat = await repeatTimes(browser, server);
+    // Through WebKit's driver the script that times a visit comes with the
+    // page, at an address the worker keeps no copy of.
+    const repeat = web.ENGINE === 'webkit' ? null : await repeatTimes(browser, server);
     const keys = await keyTimes(browser, server);
     const game = GAME_FILES.map((name) => [name, gzipped(name)]);
     const widget = WIDGET_FILES.map((name) => [name, gzipped(name)]);
@@ -266,10 +275,14 @@ async function keyTimes(browser, server) {
       `${ms(median(times.anchor.inWidget))} in the widget, ${ms(anchorMedian)} drawn; the page ` +
       `takes ${ratio.toFixed(2)} x its time (bound ${ANCHOR_BOUND} x)` +
       verdict(ratio <= ANCHOR_BOUND));
-    const repeatMedian = median(repeat);
-    console.log(`a visit after the first, from the service worker's copy, median: ` +
-      `${ms(repeatMedian)} drawn (slowest ${ms(Math.max(...repeat))})` +
-      `${verdict(repeatMedian < titleMedian)}`);
+    if (repeat) {
+      const repeatMedian = median(repeat);
+      console.log(`a visit after the first, from the service worker's copy, median: ` +
+        `${ms(repeatMedian)} drawn (slowest ${ms(Math.max(...repeat))})` +
+        `${verdict(repeatMedian < titleMedian)}`);
+    } else {
+      console.log('a visit after the first: not timed through WebKit\'s driver');
+    }
     console.log(`the game's files, gzipped: ${kb(gameTotal)} (bound ${kb(GAME_BOUND_BYTES)})` +
       `${verdict(gameTotal < GAME_BOUND_BYTES)}`);
     for (const [name, size] of game) console.log(`  ${name.padEnd(16)} ${kb(size)}`);

@@ -1,19 +1,32 @@
 'use strict';
-// What the browser tests share: the site served on 127.0.0.1, headless
-// chromium driven by puppeteer-core, and a player that reads the board through
-// window.tavrin.
+// What the browser tests share: the site served on 127.0.0.1, a browser of
+// the engine that TAVRIN_BROWSER_ENGINE names (chromium, the default, and
+// firefox driven by puppeteer-core, firefox over WebDriver BiDi; webkit by
+// webkit_driver.js), and a player that reads the board through window.tavrin.
 //
 // Every test script takes the site folder as its first argument and the npm
-// folder that holds puppeteer-core as its second; some take more. A script
+// folder that holds the drivers as its second; some take more. A script
 // exits with 77 (ctest: skipped) when something it needs is missing, unless
 // TAVRIN_REQUIRE_BROWSER is set, as in CI, where that is a failure.
 
 const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
+const { serve } = require('./site_server.js');
+const { launchWebKit, DRIVER, MINIBROWSER } = require('./webkit_driver.js');
 
 const SKIPPED = 77;
+const ENGINE = process.env.TAVRIN_BROWSER_ENGINE || 'chromium';
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+// What each engine needs besides its driver's npm package.
+const ENGINES = {
+  chromium: { files: [CHROMIUM], driver: 'puppeteer-core' },
+  firefox: { files: [FIREFOX], driver: 'puppeteer-core' },
+  webkit: { files: [DRIVER, MINIBROWSER], driver: 'selenium-webdriver' },
+};
+// WebGL drawn in software, as on a machine without a graphics processor,
+// whatever this one has (headless chromium draws in software anyway).
+const SOFTWARE_GL = { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' };
 // Generous: under ctest -j on a loaded machine a screen may take a while.
 const SCREEN_TIMEOUT_MS = 20000;
 
@@ -42,52 +55,23 @@ function setUp() {
   }
   if (site.startsWith('missing:')) skip(site.slice('missing:'.length));
   if (!fs.existsSync(path.join(site, 'index.html'))) skip(`no web site built in ${site}`);
-  if (!fs.existsSync(CHROMIUM)) skip(`${CHROMIUM} not installed`);
+  const engine = ENGINES[ENGINE];
+  if (!engine) skip(`no browser engine ${ENGINE}`);
+  for (const file of engine.files) if (!fs.existsSync(file)) skip(`${file} not installed`);
+  if (ENGINE === 'webkit' && !process.env.DISPLAY) skip('no X display (run under xvfb-run)');
   const modules = path.resolve(npm, 'node_modules');
-  if (!fs.existsSync(path.join(modules, 'puppeteer-core'))) {
-    skip(`puppeteer-core not in ${modules}`);
-  }
+  if (!fs.existsSync(path.join(modules, engine.driver))) skip(`${engine.driver} not in ${modules}`);
+  module.exports.modules = modules;
   module.exports.puppeteer = require(path.join(modules, 'puppeteer-core'));
   return { site: path.resolve(site), rest };
 }
 
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// A static file server for `root` on 127.0.0.1 (a secure context, like the
-// https hosts the page is meant for); `extra` maps more paths to files.
-async function serve(root, extra = {}) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = extra[name] || path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root) && !Object.values(extra).includes(file)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      const type = TYPES[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type });
-      response.end(data);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    url: (query = '') => `http://127.0.0.1:${server.address().port}/${query}`,
-    close: () => new Promise((resolve) => server.close(resolve)),
-  };
-}
-
 async function launch() {
+  if (ENGINE === 'webkit') return launchWebKit(module.exports.modules, SOFTWARE_GL);
+  if (ENGINE === 'firefox') {
+    return module.exports.puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX,
+      headless: true, env: SOFTWARE_GL });
+  }
   // The sandbox cannot start as root; elsewhere it stays on.
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   return module.exports.puppeteer.launch({
@@ -96,6 +80,11 @@ async function launch() {
     args,
   });
 }
+
+// A test's options where only `engines` can do what it checks: on the others
+// it is reported skipped with `reason`.
+const onlyOn = (engines, reason) =>
+  (engines.includes(ENGINE) ? {} : { skip: `${ENGINE}: ${reason}` });
 
 // The site served and a browser launched for the calling file's tests: both
 // start before its first test and stop after its last, and are found as
@@ -115,12 +104,12 @@ function servedInABrowser(site) {
 }
 
 // The game's page in a new tab of `browser` (or of a browser context), open
-// and showing something; `query` such as "?clock=...".
-async function openGame(browser, server, query = `?clock=${MIDNIGHT}`, prepare = null) {
+// and showing something; `query` such as "?clock=..."; `prelude`, a function
+// run before the page's scripts.
+async function openGame(browser, server, query = `?clock=${MIDNIGHT}`, prelude = null) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-  if (prepare) await prepare(page);
-  await page.goto(server.url(query));
+  await page.goto(prelude ? server.withPrelude(prelude, query) : server.url(query));
   return page;
 }
 
@@ -202,7 +191,10 @@ const waitFor = (page, ready, what) => settled(page, (b) => b.waiting && ready(b
 const waitText = (page, text, what) => waitFor(page, (b) => b.shows(text), what);
 
 // Keys as puppeteer names them ("Enter", "Backspace") or characters.
+// The tab typed in comes to the front first, as a player's would: firefox
+// draws no frames in a tab out of sight and runs its timers seldom.
 async function keys(page, ...names) {
+  if (page.bringToFront) await page.bringToFront();
   for (const name of names) {
     if (name.length === 1) await page.keyboard.type(name);
     else await page.keyboard.press(name);
@@ -273,7 +265,7 @@ const waitForEnd = (page, ready = () => true, what = 'the end of the session') =
   settled(page, (b) => b.ended && ready(b), what);
 
 module.exports = {
-  FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, MIDNIGHT, PLAY_AGAIN, SCREEN_TIMEOUT_MS,
-  Player, keys, launch, openGame, serve, servedInABrowser, settled, setUp, skip, waitFor,
+  ENGINE, FAREWELL, GUESS_PROMPT, LEVEL_PROMPT, MIDNIGHT, PLAY_AGAIN, SCREEN_TIMEOUT_MS,
+  Player, keys, launch, onlyOn, openGame, serve, servedInABrowser, settled, setUp, skip, waitFor,
   waitForEnd, waitText,
 };

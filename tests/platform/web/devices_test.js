@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 'use strict';
-// The page on the screens players bring, under chromium's device emulation:
+// The page on the screens players bring, touch screens under chromium's
+// device emulation (the other engines have none), a laptop's on every engine:
 // the board inside the visual viewport from the first frame that shows it and
 // as large as the space allows, no sideways scroll, the on-screen keys on the
 // screen and off the board, the frames' lines joined in a screenshot, and the
@@ -24,6 +25,9 @@ const PHONE_SIDEWAYS = { ...PHONE_UPRIGHT, width: 851, height: 393 };
 const DEVICES = [
   ['a phone held upright', PHONE_UPRIGHT, 'below'],
   ['a phone held sideways', PHONE_SIDEWAYS, 'beside'],
+  // Turned, its board would be hardly larger: no hint to turn it.
+  ['a small phone held upright',
+    { width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, 'below'],
   ['a tablet', { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     'below'],
   ['a touch laptop',
@@ -47,6 +51,16 @@ function geometry() {
     grid: box(document.querySelector('#terminal .xterm-screen')),
     keys: box(document.getElementById('touch-keys')),
     hint: box(document.getElementById('turn-hint')),
+    // Rows of on-screen keys that end short of the others: a gap in the grid.
+    shortKeyRows: (() => {
+      const ends = new Map();
+      for (const key of document.querySelectorAll('#touch-keys button')) {
+        const { top, right } = key.getBoundingClientRect();
+        ends.set(Math.round(top), Math.max(ends.get(Math.round(top)) || 0, right));
+      }
+      const widest = Math.max(...ends.values());
+      return [...ends.values()].filter((right) => right < widest - 2).length;
+    })(),
     pageWidth: document.documentElement.scrollWidth,
   };
 }
@@ -80,7 +94,10 @@ function assertFitted(shown, keysAt, what) {
     `the keys leave the viewport; ${where}`);
   if (keysAt === 'below') assert.ok(keys.top >= grid.bottom,
     `the keys are not below the board; ${where}`);
-  else assert.ok(keys.left >= grid.right, `the keys are not beside the board; ${where}`);
+  else {
+    assert.ok(keys.left >= grid.right, `the keys are not beside the board; ${where}`);
+    assert.equal(shown.shortKeyRows, 0, `a gap among the keys; ${where}`);
+  }
 }
 
 // Device pixel rows along the left side of the board's left box (from the
@@ -118,13 +135,15 @@ async function gapsInLeftSide(page) {
   }, shot, topRow, bottomRow, col);
 }
 
+const EMULATED = web.onlyOn(['chromium'], 'touch and device emulation are chromium\'s');
+
 for (const [device, viewport, keysAt] of DEVICES) {
   test(`on ${device} the board fits from its first frame, its frames join and keys work at once`,
-    async () => {
+    viewport.hasTouch ? EMULATED : {}, async () => {
       const page = await rig.browser.newPage();
       await page.setViewport(viewport);
-      await page.evaluateOnNewDocument(`(${recordFirstFrame})(${geometry});`);
-      await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
+      await page.goto(rig.server.withPrelude(`() => (${recordFirstFrame})(${geometry})`,
+        `?clock=${web.MIDNIGHT}`));
       await page.waitForFunction(() => window.firstFrame, { timeout: web.SCREEN_TIMEOUT_MS });
       assertFitted(await page.evaluate(() => window.firstFrame), keysAt, 'the first frame');
 
@@ -149,7 +168,7 @@ for (const [device, viewport, keysAt] of DEVICES) {
     });
 }
 
-test('a phone turned sideways and back lays the page out again', async () => {
+test('a phone turned sideways and back lays the page out again', EMULATED, async () => {
   const page = await rig.browser.newPage();
   await page.setViewport(PHONE_UPRIGHT);
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
@@ -165,3 +184,16 @@ test('a phone turned sideways and back lays the page out again', async () => {
   }
   await page.close();
 });
+
+test('with WebGL drawn in software the widget keeps its DOM renderer and the page\'s lines',
+  async () => {
+    const page = await web.openGame(rig.browser, rig.server);
+    await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
+    await page.waitForFunction(() => document.getElementById('terminal').dataset.renderer,
+      { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 });
+    assert.deepEqual(await page.evaluate(() => [
+      document.getElementById('terminal').dataset.renderer,
+      document.querySelector('script[src="addon-webgl.js"]') === null,
+      document.querySelector('#terminal canvas.tavrin-box-lines') !== null]), ['dom', true, true]);
+    await page.close();
+  });

@@ -100,26 +100,25 @@ test('the play-again button starts a new session after the farewell', async () =
 test('a fault in the game shows a message on the page', async () => {
   // Every import the game calls throws once the test says so: the fault
   // surfaces inside the game's code, as a trap would.
-  const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`, (p) =>
-    p.evaluateOnNewDocument(() => {
-      const breakable = (imports) => {
-        for (const functions of Object.values(imports)) {
-          for (const [name, call] of Object.entries(functions)) {
-            if (typeof call !== 'function') continue;
-            functions[name] = (...args) => {
-              if (window.breakTheGame) throw new Error('injected fault');
-              return call(...args);
-            };
-          }
+  const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`, () => {
+    const breakable = (imports) => {
+      for (const functions of Object.values(imports)) {
+        for (const [name, call] of Object.entries(functions)) {
+          if (typeof call !== 'function') continue;
+          functions[name] = (...args) => {
+            if (window.breakTheGame) throw new Error('injected fault');
+            return call(...args);
+          };
         }
-        return imports;
-      };
-      const instantiate = WebAssembly.instantiate;
-      const instantiateStreaming = WebAssembly.instantiateStreaming;
-      WebAssembly.instantiate = (source, imports) => instantiate(source, breakable(imports));
-      WebAssembly.instantiateStreaming = (source, imports) =>
-        instantiateStreaming(source, breakable(imports));
-    }));
+      }
+      return imports;
+    };
+    const instantiate = WebAssembly.instantiate;
+    const instantiateStreaming = WebAssembly.instantiateStreaming;
+    WebAssembly.instantiate = (source, imports) => instantiate(source, breakable(imports));
+    WebAssembly.instantiateStreaming = (source, imports) =>
+      instantiateStreaming(source, breakable(imports));
+  });
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   await page.evaluate(() => { window.breakTheGame = true; });
   await web.keys(page, 'y');

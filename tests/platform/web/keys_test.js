@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 'use strict';
 // Keys on the web page: the row of on-screen keys on a touch device (chromium
-// with touch emulation), which a desktop page does not show; keys without a
+// with touch emulation, which only chromium has), which a desktop page does
+// not show; keys without a
 // character and Ctrl combinations, which the game passes over; the browser's
 // own shortcuts, which the page keeps from leaving or reloading it.
 //
@@ -23,7 +24,9 @@ async function tap(page, ...labels) {
   }
 }
 
-test('on a touch device a row of on-screen keys plays a whole session', async () => {
+const TOUCH = web.onlyOn(['chromium'], 'touch emulation is chromium\'s');
+
+test('on a touch device a row of on-screen keys plays a whole session', TOUCH, async () => {
   const page = await rig.browser.newPage();
   await page.emulate(web.puppeteer.KnownDevices['Pixel 5']);
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
@@ -110,5 +113,33 @@ test('keys without a character and Ctrl combinations are passed over; the browse
     .map((e) => [e.key, e.defaultPrevented]));
   assert.deepEqual(kept, [['F5', true], ['Backspace', true], ['r', true], ['w', true]]);
   assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation').length), 1);
+  await page.close();
+});
+
+test('after the window narrows the page does not scroll sideways, on every engine', async () => {
+  const page = await rig.browser.newPage();
+  await page.setViewport({ width: 1920, height: 1080 });
+  await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
+  await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
+  for (const [width, height] of [[800, 600], [1280, 720], [640, 480]]) {
+    await page.setViewport({ width, height });
+    await page.waitForFunction((w) => innerWidth === w &&
+      document.querySelector('#terminal .xterm-screen').getBoundingClientRect().right <= w,
+    { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 }, width);
+    await web.settled(page, () => true, 'the board at its new size');
+    const shown = await page.evaluate(() => {
+      scrollTo(200, 0);
+      const grid = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      const field = document.querySelector('#terminal .xterm-helper-textarea')
+        .getBoundingClientRect();
+      return { scrollX, pageWidth: document.documentElement.scrollWidth, innerWidth,
+        fieldInGrid: field.left >= grid.left && field.left <= grid.right &&
+          field.top >= grid.top && field.top <= grid.bottom };
+    });
+    // The input field, where an input method shows what is typed, follows
+    // the cursor's cell at the new size.
+    assert.deepEqual([shown.scrollX, shown.pageWidth <= shown.innerWidth, shown.fieldInGrid],
+      [0, true, true], `${width} x ${height}: ${JSON.stringify(shown)}`);
+  }
   await page.close();
 });

@@ -2,8 +2,9 @@
 'use strict';
 // The site as an installed app: every file that a page, a script or the
 // manifest names is shipped; chromium finds nothing in the way of installing
-// it; after one visit the page starts and plays with the network off; and a
-// new build's worker replaces the old one's copy whole.
+// it; after one visit the page starts and plays with the network off (the
+// server answering nothing, on every engine); and a new build's worker
+// replaces the old one's copy whole.
 //
 // Usage: node offline_test.js SITE-DIR NPM-DIR
 
@@ -42,7 +43,9 @@ async function untilControlled(page) {
     { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 });
 }
 
-test('chromium finds the page installable', async () => {
+const CDP = web.onlyOn(['chromium'], 'installability is asked over CDP, chromium\'s');
+
+test('chromium finds the page installable', CDP, async () => {
   // Not in a browser context of its own: those are private windows, which
   // install nothing.
   const page = await web.openGame(rig.browser, rig.server);
@@ -70,14 +73,14 @@ test('after one visit the page starts and plays with the network off', async () 
   const page = await web.openGame(context, rig.server);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
   await untilControlled(page);
-  await page.setOfflineMode(true);
-  const fromNetwork = [];
-  page.on('response', (response) => {
-    if (!response.fromServiceWorker()) fromNetwork.push(response.url());
-  });
-  await page.reload();
-  await playAGuess(page);
-  assert.deepEqual(fromNetwork, []);
+  rig.server.setOffline(true);
+  try {
+    await page.reload();
+    await playAGuess(page);
+    assert.deepEqual(rig.server.unanswered(), []);
+  } finally {
+    rig.server.setOffline(false);
+  }
   await context.close();
 });
 
@@ -100,9 +103,10 @@ test("a new build's worker replaces the old copy and the page plays from the new
     await page.reload();
     await page.waitForFunction((name) => caches.keys().then((names) => names.join() === name),
       { timeout: web.SCREEN_TIMEOUT_MS, polling: 50 }, `${old}next`);
-    await page.setOfflineMode(true);
+    server.setOffline(true);
     await page.reload();
     await playAGuess(page);
+    assert.deepEqual(server.unanswered(), []);
   } finally {
     await context.close();
     await server.close();

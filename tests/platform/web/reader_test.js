@@ -1,9 +1,11 @@
 #!/usr/bin/env node
 'use strict';
 // The page for players who do not see it as others do, read through chromium's
-// accessibility tree: what a key changed announced in a polite live region,
-// the screen's rows as text, the on-screen keys by name; and white on black
-// where more contrast is asked or colours are forced.
+// accessibility tree (the other engines' drivers give none): what a key
+// changed announced in a polite live region, the screen's rows as text, the
+// on-screen keys by name; and white on black where more contrast is asked or
+// colours are forced (which only chromium emulates). The live region's
+// announcements are read from the page on every engine.
 //
 // Usage: node reader_test.js SITE-DIR NPM-DIR
 
@@ -40,8 +42,10 @@ async function treeSaying(page, text) {
   return tree(page);
 }
 
+const TREE = web.onlyOn(['chromium'], 'the accessibility tree is read over CDP, chromium\'s');
+
 test('after each key a polite live region says what changed, in reading order; the rows read ' +
-  'as a document', async () => {
+  'as a document', TREE, async () => {
   const page = await web.openGame(rig.browser, rig.server);
   const player = new web.Player(page);
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
@@ -80,7 +84,7 @@ test('after each key a polite live region says what changed, in reading order; t
   await page.close();
 });
 
-test('the on-screen keys are named for what they type', async () => {
+test('the on-screen keys are named for what they type', TREE, async () => {
   const page = await rig.browser.newPage();
   await page.emulate(web.puppeteer.KnownDevices['Pixel 5']);
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
@@ -109,36 +113,73 @@ async function colours(page) {
     const context = lines.getContext('2d');
     const x = Math.floor((col + 0.5) * lines.width / 80);
     const cellHeight = lines.height / 25;
+    const background =
+      getComputedStyle(document.querySelector('#terminal .xterm-viewport')).backgroundColor;
     let line = null;
     for (let y = Math.floor(top * cellHeight); y < (top + 1) * cellHeight && !line; ++y) {
       const [r, g, b, a] = context.getImageData(x, y, 1, 1).data;
-      if (a > 0 && r > 0) line = `rgb(${r}, ${g}, ${b})`;
+      const colour = `rgb(${r}, ${g}, ${b})`;
+      if (a === 255 && colour !== background) line = colour;
     }
-    return {
-      text: getComputedStyle(row).color,
-      background:
-        getComputedStyle(document.querySelector('#terminal .xterm-viewport')).backgroundColor,
-      line,
-    };
+    return { text: getComputedStyle(row).color, background, line };
   });
 }
 
-test('with more contrast asked for, or colours forced, the board is white on black', async () => {
+const MEDIA = web.onlyOn(['chromium'], 'forced colours are emulated over CDP, chromium\'s');
+
+test('more contrast: white on black; forced colours: the system\'s, all round', MEDIA, async () => {
   const page = await web.openGame(rig.browser, rig.server);
   await new web.Player(page).titleToBoard();
   const client = await page.createCDPSession();
+  // Forced colours are the system's, on the board as on the page around it.
+  const pageColours = () => page.evaluate(() => {
+    const style = getComputedStyle(document.body);
+    return [style.color, style.backgroundColor];
+  });
   const cases = [
-    [[], 'rgb(170, 170, 170)'],
-    [[{ name: 'prefers-contrast', value: 'more' }], 'rgb(255, 255, 255)'],
-    [[{ name: 'forced-colors', value: 'active' }], 'rgb(255, 255, 255)'],
+    [[], ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']],
+    [[{ name: 'prefers-contrast', value: 'more' }], ['rgb(255, 255, 255)', 'rgb(0, 0, 0)']],
+    [[{ name: 'forced-colors', value: 'active' }], null],
   ];
-  for (const [features, foreground] of cases) {
+  for (const [features, expected] of cases) {
     await client.send('Emulation.setEmulatedMedia', { features });
+    const [foreground, background] = expected || await pageColours();
     await page.waitForFunction((wanted) => getComputedStyle(
       document.querySelector('#terminal .xterm-rows > div:nth-child(10) span')).color === wanted,
     { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 }, foreground);
-    assert.deepEqual(await colours(page),
-      { text: foreground, background: 'rgb(0, 0, 0)', line: foreground }, JSON.stringify(features));
+    assert.deepEqual(await colours(page), { text: foreground, background, line: foreground },
+      JSON.stringify(features));
+    if (!expected) assert.notEqual(foreground, background);
   }
+  await page.close();
+});
+
+test('guesses typed ahead in one burst each have their answer said, a repeated one too, and ' +
+  'nothing twice', async () => {
+  const page = await web.openGame(rig.browser, rig.server);
+  const player = new web.Player(page);
+  await player.titleToBoard();
+  await player.enterLevel(10);
+  // Every announcement as it is made, and then the burst, all in one task:
+  // the game takes the keys only after the last.
+  await page.evaluate(() => {
+    window.said = [];
+    new MutationObserver(() => window.said.push(
+      [...document.getElementById('announcements').children].map((item) => item.textContent)))
+      .observe(document.getElementById('announcements'), { childList: true });
+    for (const key of ['1', 'Enter', '2', 'Enter', '5', '0', '0', 'Enter']) {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    }
+  });
+  await web.waitFor(page, (b) => b.lastGuess === '500' && b.tryNo === '4', 'the third answer');
+  await page.waitForFunction(() => window.said.flat().includes('Try #4'),
+    { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 });
+  const said = (await page.evaluate(() => window.said)).flat();
+  const answers = said.filter((text) => /<<<|>>>|===/.test(text));
+  assert.deepEqual(answers, ['Too low <<<', 'Too low <<<', 'Too High >>>'], JSON.stringify(said));
+  for (const text of ['Try #2', 'Try #3', 'Try #4', 'Last guess: 1', 'Last guess: 500']) {
+    assert.equal(said.filter((item) => item === text).length, 1, `${text} in ${said}`);
+  }
+  assert.ok(said.indexOf('Try #2') < said.indexOf('Try #3'), JSON.stringify(said));
   await page.close();
 });

@@ -45,7 +45,7 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
   test(`with storage refused (${refusal}) the game plays and the page says the score is not kept`,
     async () => {
       const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`,
-        (p) => p.evaluateOnNewDocument(refuse));
+        refuse);
       const player = new web.Player(page);
       await player.titleToBoard();
       assert.equal(await page.$eval('#note', (e) => e.hidden), false);
@@ -74,14 +74,13 @@ for (const [refusal, refuse] of Object.entries(REFUSALS)) {
 test('a store that fails ends the game with the failure\'s message, and the page offers another',
   async () => {
     // Storage that fills up at the first visit's file.
-    const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`, (p) =>
-      p.evaluateOnNewDocument(() => {
-        const put = IDBObjectStore.prototype.put;
-        IDBObjectStore.prototype.put = function full(value, key) {
-          if (key === 'HISCORE.DAT') throw new DOMException('full', 'QuotaExceededError');
-          return put.call(this, value, key);
-        };
-      }));
+    const page = await web.openGame(rig.browser, rig.server, `?clock=${web.MIDNIGHT}`, () => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function full(value, key) {
+        if (key === 'HISCORE.DAT') throw new DOMException('full', 'QuotaExceededError');
+        return put.call(this, value, key);
+      };
+    });
     const board =
       await web.waitText(page, 'Hit any key to return to system', 'the failure report');
     assert.ok(board.shows('Disk full'), board.rows.join('\n'));
@@ -209,12 +208,12 @@ test('without locks, a lower score saved after a higher one in another tab leave
   async () => {
     const context = await rig.browser.createBrowserContext();
     const open = () => web.openGame(context, rig.server, `?clock=${web.MIDNIGHT}`,
-      (p) => p.evaluateOnNewDocument(withoutLocks));
+      withoutLocks);
     const [high, low] = [await open(), await open()];
     const [highPlayer, lowPlayer] = [new web.Player(high), new web.Player(low)];
     await highPlayer.titleToBoard();
     await lowPlayer.titleToBoard();
-    assert.equal(await low.evaluate(() => navigator.locks), undefined);
+    assert.equal(await low.evaluate(() => navigator.locks === undefined), true);
 
     // The lower game reads 0 and means to store its score, but the higher one
     // stores first.

@@ -32,11 +32,15 @@ window.TavrinGameBridge = (() => {
   function start() {
     // What the widget shows, once attached: write(bytes, done), fit(), focus(),
     // settled() when the game waits for a key with all it wrote shown,
+    // taking(bytes) when the game takes a key, after all it wrote before it,
     // ended(note) when a session has ended, forget() before another starts.
     let view = null;
     let unshown = [];
     let unparsed = 0;
+    // The keys typed and not yet taken, each as its bytes. The game takes one
+    // at a time, so that the page sees each screen it passes through.
     let input = [];
+    let inputBytes = 0;
     let wake = null;
     let awaitingKey = false;
     let running = false;
@@ -57,8 +61,19 @@ window.TavrinGameBridge = (() => {
     }
 
     function type(bytes) {
-      for (const byte of bytes) if (input.length < INPUT_LIMIT) input.push(byte);
+      const kept = bytes.subarray(0, INPUT_LIMIT - inputBytes);
+      if (kept.length > 0) {
+        input.push(kept);
+        inputBytes += kept.length;
+      }
       if (wake) wake();
+    }
+
+    function takeKey() {
+      const key = input.shift();
+      inputBytes -= key.length;
+      view?.taking(key);
+      return key;
     }
 
     function waitForInput(timeoutMs) {
@@ -95,8 +110,8 @@ window.TavrinGameBridge = (() => {
     const page = {
       show,
       waitForInput,
-      inputSize: () => input.length,
-      takeInput: (size) => Uint8Array.from(input.splice(0, size)),
+      inputSize: () => (input.length > 0 ? input[0].length : 0),
+      takeInput: takeKey,
       sleep: (milliseconds) => new Promise((done) => setTimeout(done, milliseconds)),
       clock,
       store: null,
@@ -128,6 +143,7 @@ window.TavrinGameBridge = (() => {
 
     function playAgain() {
       input = [];
+      inputBytes = 0;
       view?.forget();
       // A full reset, in order after what the last session wrote.
       show(encoder.encode('\x1bc'));

@@ -15,8 +15,10 @@ window.TavrinLayout = (() => {
   // Font sizes are tried in these steps; below the smallest nothing is legible.
   const STEP = 0.25;
   const SMALLEST = 3;
-  // A phone held upright shows the board at this cell width or less.
-  const NARROW_CELL = 6;
+  // Turning the phone is suggested only where it makes the cells this much wider.
+  const TURNED_GAIN = 1.5;
+  // The width of what stands beside the board (tavrin.css).
+  const SIDE_WIDTH = 216;
 
   const measuring = (() => {
     try {
@@ -76,8 +78,11 @@ window.TavrinLayout = (() => {
     const hint = document.getElementById('turn-hint');
     const keysShown = !document.getElementById('touch-keys').hidden;
     const upright = keysShown && view.height > view.width;
+    // Turned, the keys would stand beside the board.
+    const cell = (across, down) =>
+      gridSize(fontSizeFor(across, down, fontFamily), fontFamily).width;
     hint.hidden = !(upright &&
-      gridSize(fontSizeFor(width, height, fontFamily), fontFamily).width / COLUMNS <= NARROW_CELL);
+      cell(height - SIDE_WIDTH - GAP, width) >= TURNED_GAIN * cell(width, height));
     // Beside the board only where there is something to put there and the
     // screen is wider than tall; each arrangement tried costs a layout.
     const used = [...side.children].some((child) => !child.hidden);

@@ -6,6 +6,9 @@
 // and tools.
 (() => {
   const element = (id) => document.getElementById(id);
+  // The board's line of answers, and the row where a guess is typed (from 1).
+  const ANSWER_ROW = 8;
+  const GUESS_ROW = 13;
 
   // The game and the stored file begin to load at once, and the game starts as
   // soon as both are there, while the widget's script (deferred, so run after
@@ -23,11 +26,19 @@
     // frame is drawn and the page is idle, so that it delays nothing drawn.
     const reader =
       new TavrinReader.Reader(element('screen-text'), element('announcements'), TavrinWidget.ROWS);
+    // Enter on a guess answers it: the answer is said with what the guess
+    // changed, even where it is the same answer as the last guess's.
+    let answered = false;
+    const again = () => (answered ? ANSWER_ROW - 1 : -1);
+    const taking = (key) => TavrinWidget.afterWrites(() => {
+      reader.take(TavrinWidget.screen(), again());
+      answered = key.length === 1 && key[0] === 13 && TavrinWidget.cursor().row === GUESS_ROW;
+    });
     let started = false;
     const settled = () => {
       // Only a screen the game still waits on: a key typed meanwhile makes another.
       TavrinWidget.afterFrame(
-        () => session.waiting() && reader.update(TavrinWidget.screen()), 100);
+        () => session.waiting() && reader.update(TavrinWidget.screen(), [], again()), 100);
       if (started) return;
       started = true;
       // Both take the page's thread for a while.
@@ -44,9 +55,13 @@
       fit: TavrinWidget.fit,
       focus: TavrinWidget.focus,
       settled,
+      taking,
       // Said once the widget holds the last screen.
       ended: (note) => TavrinWidget.afterWrites(() => reader.update(TavrinWidget.screen(), [note])),
-      forget: () => reader.forget(),
+      forget: () => {
+        answered = false;
+        reader.forget();
+      },
     });
   });
 

@@ -30,15 +30,34 @@ window.TavrinWidget = (() => {
   function fit() {
     if (!terminal) return;
     const size = TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
-    if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
+    if (size === terminal.options.fontSize) return;
+    terminal.options.fontSize = size;
+    const drawn = terminal.onRender(() => {
+      drawn.dispose();
+      placeInputField();
+    });
+  }
+
+  // The widget moves its input field (where an input method shows what is
+  // typed) only with the cursor; at a new size it is put on the cursor's cell
+  // at once, as the widget itself would put it.
+  function placeInputField() {
+    const screen = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const buffer = terminal.buffer.active;
+    const col = Math.min(buffer.cursorX, COLUMNS - 1);
+    terminal.textarea.style.left = `${col * screen.width / COLUMNS}px`;
+    terminal.textarea.style.top = `${buffer.cursorY * screen.height / ROWS}px`;
   }
 
   // Opens the widget in #terminal and gives it back (xterm.js's Terminal). The
   // font size fits what stands beside the board, which is then in place.
   function open() {
-    // Grey on black, as the game was drawn; white where more contrast is asked.
-    const moreContrast = matchMedia('(prefers-contrast: more), (forced-colors: active)');
+    // Grey on black, as the game was drawn; white where more contrast is
+    // asked; where colours are forced, the system's, as on the rest of the page.
+    const moreContrast = matchMedia('(prefers-contrast: more)');
+    const forced = matchMedia('(forced-colors: active)');
     const colours = () => {
+      if (forced.matches) return systemColours();
       const foreground = moreContrast.matches ? '#ffffff' : '#aaaaaa';
       return { foreground, background: '#000000' };
     };
@@ -72,10 +91,20 @@ window.TavrinWidget = (() => {
       boxLines.enable(true);
       boxLines.draw(0, ROWS - 1);
     }, 100);
-    moreContrast.addEventListener('change', () => {
-      widget.options.theme = theme();
-      boxLines.draw(0, ROWS - 1);
-    });
+    // The widget's style sheet paints the board's background black, which
+    // its theme does not change.
+    const paint = () => {
+      widget.element.querySelector('.xterm-viewport').style.backgroundColor =
+        colours().background;
+    };
+    paint();
+    for (const query of [moreContrast, forced]) {
+      query.addEventListener('change', () => {
+        widget.options.theme = theme();
+        paint();
+        boxLines.draw(0, ROWS - 1);
+      });
+    }
 
     window.addEventListener('resize', fit);
     window.visualViewport?.addEventListener('resize', fit);
@@ -93,6 +122,19 @@ window.TavrinWidget = (() => {
 
     widget.onBell(ring);
     return widget;
+  }
+
+  // The system's text and background colours, as #rrggbb.
+  function systemColours() {
+    const probe = document.createElement('span');
+    probe.style.cssText = 'color: CanvasText; background-color: Canvas';
+    document.body.append(probe);
+    const style = getComputedStyle(probe);
+    const hex = (colour) => `#${(colour.match(/\d+/g) || []).slice(0, 3)
+      .map((part) => Number(part).toString(16).padStart(2, '0')).join('')}`;
+    const found = { foreground: hex(style.color), background: hex(style.backgroundColor) };
+    probe.remove();
+    return found;
   }
 
   let audio = null;
@@ -114,15 +156,15 @@ window.TavrinWidget = (() => {
   // On a graphics processor WebGL draws the box characters as lines that join.
   // Drawn in software it is slower than the DOM renderer, which draws them with
   // the font, so that one stays then, and the WebGL addon is not even loaded.
+  // Not every engine says so (WebKit names a GPU and gives a context even when
+  // a performance caveat is refused), so a few draws are timed too.
   function drawWithWebgl() {
     const probe = document.createElement('canvas').getContext('webgl2',
       { failIfMajorPerformanceCaveat: true });
-    if (!probe) return;
-    const names = probe.getExtension('WEBGL_debug_renderer_info');
-    const renderer =
-      String(probe.getParameter(names ? names.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
-    probe.getExtension('WEBGL_lose_context')?.loseContext();
-    if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) return;
+    const software = !probe || namesSoftware(probe) || TavrinGlProbe.drawsSlowly(probe);
+    probe?.getExtension('WEBGL_lose_context')?.loseContext();
+    element('terminal').dataset.renderer = software ? 'dom' : 'webgl';
+    if (software) return;
     const script = document.createElement('script');
     script.src = 'addon-webgl.js';
     script.onload = () => {
@@ -130,15 +172,24 @@ window.TavrinWidget = (() => {
         const webgl = new WebglAddon.WebglAddon();
         webgl.onContextLoss(() => {
           webgl.dispose();
+          element('terminal').dataset.renderer = 'dom';
           boxLines.enable(true, true);
         });
         terminal.loadAddon(webgl);
         boxLines.enable(false);
       } catch {
         // The DOM renderer stays.
+        element('terminal').dataset.renderer = 'dom';
       }
     };
     document.head.append(script);
+  }
+
+  function namesSoftware(context) {
+    const names = context.getExtension('WEBGL_debug_renderer_info');
+    const renderer =
+      String(context.getParameter(names ? names.UNMASKED_RENDERER_WEBGL : context.RENDERER));
+    return /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer);
   }
 
   return {
