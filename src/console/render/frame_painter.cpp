@@ -1,12 +1,11 @@
 #include "console/render/frame_painter.hpp"
 
 #include <algorithm>
-#include <utility>
 
 namespace tavrin::console {
 
 void FramePainter::PaintFrame(int lines, std::optional<Position> park) {
-  std::optional<Trial> best;
+  Trials best;
   // Without a scroll of the terminal, cells the model never wrote would stay
   // behind on their old rows; that is fine only when there are none.
   const bool in_place = lines == 0 || frame_.AllWritten(Screen::kScrollRows);
@@ -35,7 +34,7 @@ void FramePainter::PaintFrame(int lines, std::optional<Position> park) {
       });
     }
   }
-  Adopt(std::move(*best));
+  Adopt(best);
 }
 
 std::size_t FramePainter::Remaining() const {
@@ -44,18 +43,20 @@ std::size_t FramePainter::Remaining() const {
 
 // Paints one way on a copy of the shadow and keeps it when it is the shortest yet.
 template <typename Paint>
-void FramePainter::Try(std::optional<Trial>& best, Paint paint) const {
-  Trial trial{shown_, {}};
+void FramePainter::Try(Trials& trials, Paint paint) const {
+  const Trial* best = trials.Best();
+  const int slot = trials.best == 0 ? 1 : 0;
+  Trial& trial = trials.slots[slot].emplace(shown_);
   FramePainter painter(frame_, shape_, trial.shown, trial.out,
                        best ? std::min(best->out.size(), Remaining()) : Remaining());
   painter.erase_below_ = erase_below_;
   paint(painter);
-  if (!best || trial.out.size() < best->out.size()) best = std::move(trial);
+  if (!best || trial.out.size() < best->out.size()) trials.best = slot;
 }
 
-void FramePainter::Adopt(Trial&& trial) {
-  shown_ = trial.shown;
-  out_ += trial.out;
+void FramePainter::Adopt(const Trials& trials) {
+  shown_ = trials.Best()->shown;
+  out_ += trials.Best()->out;
 }
 
 // Erasing from `from` to the end of the screen is right only where every
@@ -130,7 +131,7 @@ int FramePainter::PaintBlanks(int row, int col, std::optional<Position> park) {
   const bool erase_to_line_end = shape_.cols == Screen::kCols && stretch_end == Screen::kCols;
 
   pen_.MoveTo({row, col});
-  std::optional<Trial> best;
+  Trials best;
   Try(best, [&](FramePainter& painter) {
     for (int c = col; c <= last; ++c) painter.pen_.Put(row, c);
     if (next) painter.pen_.MoveTo(*next);
@@ -143,7 +144,7 @@ int FramePainter::PaintBlanks(int row, int col, std::optional<Position> park) {
     }
     if (next) painter.pen_.MoveTo(*next);
   });
-  Adopt(std::move(*best));
+  Adopt(best);
   return last;
 }
 
@@ -152,7 +153,7 @@ int FramePainter::PaintBlanks(int row, int col, std::optional<Position> park) {
 // the screen is erased below a place between the start of the blanks and
 // `first`, whichever costs less counting the move to `park`.
 void FramePainter::FinishBelow(Position first, std::optional<Position> park) {
-  std::optional<Trial> best;
+  Trials best;
   Try(best, [&](FramePainter& painter) {
     painter.erase_below_ = false;
     painter.PaintFrom(CellIndex(first), park);
@@ -166,7 +167,7 @@ void FramePainter::FinishBelow(Position first, std::optional<Position> park) {
       if (park) painter.pen_.MoveTo(*park);
     });
   }
-  Adopt(std::move(*best));
+  Adopt(best);
 }
 
 }  // namespace tavrin::console

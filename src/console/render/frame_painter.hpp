@@ -37,15 +37,24 @@ class FramePainter {
 
  private:
   struct Trial {
+    explicit Trial(const TerminalShadow& from) : shown(from) {}
     TerminalShadow shown;
     std::string out;
+  };
+  // The ways tried at one level: the best so far and the one being painted
+  // take turns in two places, so that a level holds no more than two copies
+  // of the shadow however many ways it tries.
+  struct Trials {
+    const Trial* Best() const { return best < 0 ? nullptr : &*slots[best]; }
+    std::optional<Trial> slots[2];
+    int best = -1;  // which slot holds the best, or none yet
   };
 
   bool OverLimit() const { return out_.size() >= limit_; }
   std::size_t Remaining() const;
   template <typename Paint>
-  void Try(std::optional<Trial>& best, Paint paint) const;
-  void Adopt(Trial&& trial);
+  void Try(Trials& trials, Paint paint) const;
+  void Adopt(const Trials& trials);
 
   bool MayEraseBelow(Position from) const;
   void PaintFrom(std::size_t start, std::optional<Position> park);
