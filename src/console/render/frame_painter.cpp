@@ -96,9 +96,7 @@ std::size_t FramePainter::NextToPaint(std::size_t from) const {
   std::size_t index = from;
   while (index < kCells) {
     const std::size_t row_end = (index / Screen::kCols + 1) * Screen::kCols;
-    const auto offset = [](std::size_t at) { return static_cast<std::ptrdiff_t>(at); };
-    if (std::equal(frame_.cells.begin() + offset(index), frame_.cells.begin() + offset(row_end),
-                   shown_.cells.begin() + offset(index))) {
+    if (frame_.cells.Same(shown_.cells, index, row_end)) {
       index = row_end;
       continue;
     }

@@ -17,7 +17,7 @@ void TerminalPen::MoveTo(Position target) {
 void TerminalPen::Put(int row, int col) {
   const auto code = static_cast<unsigned char>(frame_.At(row, col));
   AppendGlyph(code, shape_.utf8, shown_.g0, out_);
-  shown_.cells[CellIndex(row, col)] = code;
+  shown_.cells.Set(CellIndex(row, col), code);
   // Terminals disagree about where the cursor is after the last column.
   if (col == Screen::kCols) {
     shown_.cursor.reset();
@@ -37,29 +37,26 @@ void TerminalPen::EraseAll() {
     }
   }
   if (Discarded()) return;
-  shown_.cells.fill(' ');
+  shown_.cells.FillBlank(0, kCells);
 }
 
 void TerminalPen::EraseBelow(Position from) {
   MoveTo(from);
   out_ += sequences::kEraseBelow;
   if (Discarded()) return;
-  std::fill(shown_.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(from)), shown_.cells.end(),
-            ' ');
+  shown_.cells.FillBlank(CellIndex(from), kCells);
 }
 
 void TerminalPen::EraseToLineEnd() {
   out_ += sequences::kEraseToLineEnd;
-  for (int c = shown_.cursor->col; c <= Screen::kCols; ++c) {
-    shown_.cells[CellIndex(shown_.cursor->row, c)] = ' ';
-  }
+  const std::size_t from = CellIndex(*shown_.cursor);
+  shown_.cells.FillBlank(from, CellIndex(shown_.cursor->row, Screen::kCols) + 1);
 }
 
 void TerminalPen::EraseCharacters(int count) {
   AppendCsi(count, 'X', out_);
-  for (int c = shown_.cursor->col; c < shown_.cursor->col + count; ++c) {
-    shown_.cells[CellIndex(shown_.cursor->row, c)] = ' ';
-  }
+  const std::size_t from = CellIndex(*shown_.cursor);
+  shown_.cells.FillBlank(from, from + static_cast<std::size_t>(count));
 }
 
 void TerminalPen::ScrollRegionUp(int lines) {
@@ -70,11 +67,9 @@ void TerminalPen::ScrollRegionUp(int lines) {
   AppendCursorPosition({Screen::kScrollRows, 1}, out_);
   out_.append(static_cast<std::size_t>(lines), '\n');
   out_ += sequences::kResetScrollRegion;  // which also homes the cursor
-  const std::ptrdiff_t kept = std::ptrdiff_t{Screen::kScrollRows - lines} * Screen::kCols;
-  const auto region_end =
-      shown_.cells.begin() + std::ptrdiff_t{Screen::kScrollRows} * Screen::kCols;
-  std::move(region_end - kept, region_end, shown_.cells.begin());
-  std::fill(shown_.cells.begin() + kept, region_end, ' ');
+  const auto kept = static_cast<std::size_t>(Screen::kScrollRows - lines);
+  shown_.cells.MoveToTop(static_cast<std::size_t>(lines), kept);
+  shown_.cells.FillBlank(kept * Screen::kCols, std::size_t{Screen::kScrollRows} * Screen::kCols);
   shown_.cursor = Position{1, 1};
 }
 

@@ -15,7 +15,6 @@ namespace tavrin::console {
 using CellState = std::uint16_t;
 inline constexpr CellState kNoCell = 0x100;
 inline constexpr std::size_t kCells = std::size_t{Screen::kRows} * Screen::kCols;
-using Cells = std::array<CellState, kCells>;
 
 inline std::size_t CellIndex(int row, int col) {
   return static_cast<std::size_t>(row - 1) * Screen::kCols + static_cast<std::size_t>(col - 1);
@@ -29,10 +28,48 @@ inline Position PositionOf(std::size_t index) {
   return {static_cast<int>(index / Screen::kCols) + 1, static_cast<int>(index % Screen::kCols) + 1};
 }
 
+// Every cell's CellState, kept as a byte for the code and a bit for whether
+// it is known: half the size of a CellState each. The painter copies the
+// shadow for every way it tries, and the copies are most of the memory an
+// idle game keeps.
+class Cells {
+ public:
+  CellState operator[](std::size_t index) const { return Known(index) ? codes_[index] : kNoCell; }
+  void Set(std::size_t index, unsigned char code) {
+    codes_[index] = code;
+    Mark(index);
+  }
+  // The model's cells, those never written not known unless `all_written`.
+  void Copy(const Screen& screen, bool all_written);
+  // Cells [from, to) known to be blank.
+  void FillBlank(std::size_t from, std::size_t to);
+  // Whether cells [from, to) of one row are all known blanks.
+  bool AllBlank(std::size_t from, std::size_t to) const;
+  // Rows [from_row, from_row + rows), counted from 0, moved to the top, as a scroll does.
+  void MoveToTop(std::size_t from_row, std::size_t rows);
+  // Whether cells [from, to) of one row hold the same as `other`'s, cell by cell.
+  bool Same(const Cells& other, std::size_t from, std::size_t to) const;
+
+ private:
+  static constexpr std::size_t kRowBytes = Screen::kCols / 8;
+  static_assert(Screen::kCols % 8 == 0, "a row's marks fill whole bytes");
+
+  static std::uint8_t Bit(std::size_t index) {
+    return static_cast<std::uint8_t>(1u << (index % 8));
+  }
+  void Mark(std::size_t index) {
+    known_[index / 8] = static_cast<std::uint8_t>(known_[index / 8] | Bit(index));
+  }
+  bool Known(std::size_t index) const { return (known_[index / 8] & Bit(index)) != 0; }
+  bool RowKnown(std::size_t index) const;
+
+  std::array<std::uint8_t, kCells> codes_{};
+  std::array<std::uint8_t, kCells / 8> known_{};
+};
+
 // What the terminal is known to show; an empty cursor is one whose position
 // is not known (never sent, lost, or left in the last column).
 struct TerminalShadow {
-  TerminalShadow() { cells.fill(kNoCell); }
   Cells cells;
   std::optional<Position> cursor;
   CharacterSet g0 = CharacterSet::kUnknown;

@@ -19,7 +19,11 @@ class Pen {
       screen_.PutText(text);
     }
     frame_.emplace(screen_);
-    shown_.cells = frame_->cells;
+    for (std::size_t index = 0; index < kCells; ++index) {
+      if (frame_->cells[index] != kNoCell) {
+        shown_.cells.Set(index, static_cast<unsigned char>(frame_->cells[index]));
+      }
+    }
     shown_.g0 = CharacterSet::kAscii;
     shown_.cursor = cursor;
   }
