@@ -59,6 +59,11 @@ test('chromium finds the page installable', CDP, async () => {
   await page.close();
 });
 
+// What the page asked the network for while it was off, beside the browser's
+// own look for a newer worker (sw.js, which no copy holds), which a browser
+// may make after any navigation, sooner or later.
+const askedOffline = (server) => server.unanswered().filter((name) => name !== '/sw.js');
+
 async function playAGuess(page) {
   const player = new web.Player(page);
   const board = await player.titleToBoard();
@@ -77,7 +82,7 @@ test('after one visit the page starts and plays with the network off', async () 
   try {
     await page.reload();
     await playAGuess(page);
-    assert.deepEqual(rig.server.unanswered(), []);
+    assert.deepEqual(askedOffline(rig.server), []);
   } finally {
     rig.server.setOffline(false);
   }
@@ -106,7 +111,7 @@ test("a new build's worker replaces the old copy and the page plays from the new
     server.setOffline(true);
     await page.reload();
     await playAGuess(page);
-    assert.deepEqual(server.unanswered(), []);
+    assert.deepEqual(askedOffline(server), []);
   } finally {
     await context.close();
     await server.close();
