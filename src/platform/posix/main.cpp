@@ -1,8 +1,8 @@
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "game/command_line.hpp"
+#include "game/play.hpp"
 #include "platform/posix/local_clock.hpp"
 #include "platform/posix/play_on_terminal.hpp"
 #include "platform/posix/standard_descriptors.hpp"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const game::CommandLine command = game::ReadCommandLine(arguments, "man tavrin");
   if (no_screen && command.exit_status == 0) {
-    std::fputs("tavrin: standard output is closed\n", stderr);
+    game::ReportOnStandardError("standard output is closed");
     return 1;
   }
   if (command.play) {
