@@ -214,6 +214,32 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   bool held_;
 };
 
+// Takes the save's hold on the open regular `file` at `place` before
+// `deadline`: first the lock file's lock where the file's mode calls for one
+// (kept in `lock_file`, which may hold it already), then the file's own. Gives
+// 0 once held, or LockBefore's failure.
+int HoldForSaving(const FilePlace& place, const FileDescriptor& file, const struct stat& status,
+                  FileDescriptor& lock_file, std::chrono::steady_clock::time_point deadline) {
+  if (!lock_file.IsOpen()) {
+    lock_file = OpenLockFile(place, status);
+    if (lock_file.IsOpen()) {
+      const int error = LockBefore(lock_file.Get(), LockKind::kExclusive, deadline);
+      // Held by another game for longer than any save takes.
+      if (error == EWOULDBLOCK) return error;
+      // A lock file that cannot be locked at all is no use; the file alone is.
+      if (error != 0) lock_file = FileDescriptor();
+    }
+  }
+  // The file itself as well: a game of an older version locks only the file,
+  // and its save, a matter of milliseconds, is waited for.
+  const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
+  // No save holds the file this long, and every game that locks as this one
+  // does is kept off by the lock file: the holder is one of the file's
+  // readers, and the save goes on without the file's own lock.
+  if (error == EWOULDBLOCK && lock_file.IsOpen()) return 0;
+  return error;
+}
+
 }  // namespace
 
 // A lock held elsewhere (a stuck save, a backup, an operator's flock) costs
@@ -266,23 +292,7 @@ store::Opening PosixScoreFile::OpenForWriting() {
                                                    std::move(file), status, false),
               {}};
     }
-    if (!lock_file.IsOpen()) lock_file = OpenLockFile(place, status);
-    if (lock_file.IsOpen()) {
-      const int lock_error = LockBefore(lock_file.Get(), LockKind::kExclusive, deadline);
-      if (lock_error == EWOULDBLOCK) {
-        // Held by another game for longer than any save takes.
-        return {nullptr, FailureMessage(lock_error, store::FileStep::kOpening)};
-      }
-      // A lock file that cannot be locked at all is no use; the file alone is.
-      if (lock_error != 0) lock_file = FileDescriptor();
-    }
-    // The file itself as well: a game of an older version locks only the file,
-    // and its save, a matter of milliseconds, is waited for.
-    int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
-    // No save holds the file this long, and every game that locks as this one
-    // does is kept off by the lock file: the holder is one of the file's
-    // readers, and the save goes on without the file's own lock.
-    if (error == EWOULDBLOCK && lock_file.IsOpen()) error = 0;
+    const int error = HoldForSaving(place, file, status, lock_file, deadline);
     if (error != 0 && !LocksUnsupported(error)) {
       // Held by another game for longer than any save takes: "Permission denied".
       return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
