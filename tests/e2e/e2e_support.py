@@ -33,6 +33,9 @@ PLAY_AGAIN = "       Want to play again? <y/N>"
 FAREWELL = "       Thank-you for playing Tavrin  v2.20"
 
 FILE_NAME = "HISCORE.DAT"
+# Kept beside a high-score file that accounts which may not write it may read,
+# and never removed; whether one is made depends on the file's mode.
+LOCK_NAME = FILE_NAME + ".lock"
 WHOLE_LINE = re.compile(rb"[ -][0-9]{1,7} \r\n")
 
 
@@ -47,6 +50,12 @@ def main(needs=("tmux",)):
         print(f"skipped: {', '.join(missing)} not installed")
         sys.exit(SKIPPED)
     unittest.main()
+
+
+def left_in(directory):
+    """What `directory` holds, sorted, but the games' lock file: a save or a start
+    leaves nothing else beside the high-score file."""
+    return sorted(name for name in os.listdir(directory) if name != LOCK_NAME)
 
 
 def score_line(value):

@@ -50,7 +50,7 @@ class FileContentsTest(GameTest):
                 run.keys("n")
                 self.assertEndedNormally(run)
                 self.assertEqual(run.file_bytes(), after)
-                self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME])
+                self.assertEqual(e2e.left_in(run.play), [FILE_NAME])
 
 
 class FileFailureTest(GameTest):
@@ -116,19 +116,20 @@ class FileFailureTest(GameTest):
 
     def test_a_file_size_limit_stops_the_game_with_disk_full(self):
         # Written over the limit, the file gives EFBIG rather than ending the
-        # game by SIGXFSZ. The file that opening made stays; nothing beside it.
+        # game by SIGXFSZ. The file that opening made stays; nothing beside it but
+        # the lock file.
         limit = "sh -c 'ulimit -f 0; exec \"$@\"' sh"
         with self.subTest(moment="start"):
             run = self.start(prefix=limit)
             self.expect_stop(run, 2, "Disk full")
             self.assertEqual(run.file_bytes(), b"")
-            self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME])
+            self.assertEqual(e2e.left_in(run.play), [FILE_NAME])
         with self.subTest(moment="save"):
             run = self.start(hiscore=score_line(0), prefix=limit)
             player, points = self.win_a_round_then_quit(run)
             self.expect_failed_save(run, player, points, "Disk full")
             self.assertEqual(run.file_bytes(), score_line(0))
-            self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME])
+            self.assertEqual(e2e.left_in(run.play), [FILE_NAME])
 
     def test_a_save_into_a_removed_working_directory_stops_the_game(self):
         run = self.start()

@@ -103,7 +103,7 @@ class SaveInterruptedTest(GameTest):
                     continue
                 self.assertEndedNormally(run, status=128 + number)
                 self.assertIn(run.file_bytes(), (score_line(-5), score_line(0)))
-                self.assertEqual(sorted(os.listdir(run.play)), [FILE_NAME],
+                self.assertEqual(e2e.left_in(run.play), [FILE_NAME],
                                  "a file was left beside the high-score file")
                 # The signal really came before the new file took the old one's place.
                 log = trace.read_text()

@@ -218,7 +218,7 @@ class PackagedGameTest(ServiceTest):
                 if way != "scp":
                     self.assertEqual((result.stdout, result.stderr), ("", TERMINAL_NEEDED + "\n"))
                 wait_until(lambda: not self.server.games(), PATIENCE, "the game to end")
-        self.assertEqual(os.listdir(self.server.play), [e2e.FILE_NAME])
+        self.assertEqual(e2e.left_in(self.server.play), [e2e.FILE_NAME])
 
 
 class IdleTimeoutTest(ServiceTest):

@@ -508,7 +508,7 @@ class WholeGameTest(SshTest):
                           f"       You set a new high score of {total}"))
         self.assertEqual(board.hi_score, "100")
         self.assertEqual(self.server.file.read_bytes(), score_line(total))
-        self.assertEqual(sorted(os.listdir(self.server.play)), [e2e.FILE_NAME])
+        self.assertEqual(e2e.left_in(self.server.play), [e2e.FILE_NAME])
         self.leave(players)
 
 
@@ -539,7 +539,7 @@ class GamesEndingAtOnceTest(SshTest):
             if kind == "missed":
                 # Against a score that some other save did write.
                 self.assertIn(scores[name] + points, written, name)
-        self.assertEqual(sorted(os.listdir(self.server.play)), [e2e.FILE_NAME])
+        self.assertEqual(e2e.left_in(self.server.play), [e2e.FILE_NAME])
         self.leave(players)
 
 

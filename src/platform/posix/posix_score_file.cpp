@@ -19,6 +19,7 @@
 #include "platform/posix/file_descriptor.hpp"
 #include "platform/posix/file_lock.hpp"
 #include "platform/posix/file_place.hpp"
+#include "platform/posix/lock_file.hpp"
 #include "platform/posix/replacement_file.hpp"
 
 namespace tavrin::platform {
@@ -34,7 +35,8 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // directory of that name, missing directory).
 constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // Less the umask; none for others, who could otherwise open the file and hold
-// a lock on it that keeps every save back.
+// a lock on it that keeps every save back. Under the usual umask the group
+// may still read it, and the games then lock the file's lock file instead.
 constexpr mode_t kNewFileMode = 0660;
 
 constexpr std::size_t kReadChunk = 4096;
@@ -112,8 +114,13 @@ std::optional<std::string> SettledContents(const FileDescriptor& file) {
 // turned out to be.
 class PosixOpenScoreFile : public store::OpenScoreFile {
  public:
-  PosixOpenScoreFile(FilePlace place, FileDescriptor file, const struct stat& status, bool held)
-      : place_(std::move(place)), file_(std::move(file)), status_(status), held_(held) {}
+  PosixOpenScoreFile(FilePlace place, FileDescriptor lock_file, FileDescriptor file,
+                     const struct stat& status, bool held)
+      : place_(std::move(place)),
+        lock_file_(std::move(lock_file)),
+        file_(std::move(file)),
+        status_(status),
+        held_(held) {}
 
   // Other games write only while they hold the file, and the name was checked
   // to lead to the held file once it was held, so a fresh opening reads what
@@ -198,11 +205,40 @@ class PosixOpenScoreFile : public store::OpenScoreFile {
   }
 
   FilePlace place_;
+  // Closed where the file is locked alone; released after the file, as the
+  // last of what keeps other games off.
+  FileDescriptor lock_file_;
   FileDescriptor file_;
   struct stat status_;
   // False on a file system that offers no locks.
   bool held_;
 };
+
+// Takes the save's hold on the open regular `file` at `place` before
+// `deadline`: first the lock file's lock where the file's mode calls for one
+// (kept in `lock_file`, which may hold it already), then the file's own. Gives
+// 0 once held, or LockBefore's failure.
+int HoldForSaving(const FilePlace& place, const FileDescriptor& file, const struct stat& status,
+                  FileDescriptor& lock_file, std::chrono::steady_clock::time_point deadline) {
+  if (!lock_file.IsOpen()) {
+    lock_file = OpenLockFile(place, status);
+    if (lock_file.IsOpen()) {
+      const int error = LockBefore(lock_file.Get(), LockKind::kExclusive, deadline);
+      // Held by another game for longer than any save takes.
+      if (error == EWOULDBLOCK) return error;
+      // A lock file that cannot be locked at all is no use; the file alone is.
+      if (error != 0) lock_file = FileDescriptor();
+    }
+  }
+  // The file itself as well: a game of an older version locks only the file,
+  // and its save, a matter of milliseconds, is waited for.
+  const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
+  // No save holds the file this long, and every game that locks as this one
+  // does is kept off by the lock file: the holder is one of the file's
+  // readers, and the save goes on without the file's own lock.
+  if (error == EWOULDBLOCK && lock_file.IsOpen()) return 0;
+  return error;
+}
 
 }  // namespace
 
@@ -237,6 +273,9 @@ store::Opening PosixScoreFile::OpenForWriting() {
     return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
   }
   const auto deadline = std::chrono::steady_clock::now() + kLockBound;
+  // Once had, held across the openings that follow a replacement: it stays
+  // under its name whatever the file is replaced by.
+  FileDescriptor lock_file;
   for (;;) {
     int open_error = 0;
     FileDescriptor file = OpenAtPlace(place, kWriteFlags, open_error);
@@ -249,11 +288,11 @@ store::Opening PosixScoreFile::OpenForWriting() {
     // A device or a FIFO is written as a stream, where no reader can see half
     // of a file.
     if (!S_ISREG(status.st_mode)) {
-      return {
-          std::make_unique<PosixOpenScoreFile>(std::move(place), std::move(file), status, false),
-          {}};
+      return {std::make_unique<PosixOpenScoreFile>(std::move(place), FileDescriptor(),
+                                                   std::move(file), status, false),
+              {}};
     }
-    const int error = LockBefore(file.Get(), LockKind::kExclusive, deadline);
+    const int error = HoldForSaving(place, file, status, lock_file, deadline);
     if (error != 0 && !LocksUnsupported(error)) {
       // Held by another game for longer than any save takes: "Permission denied".
       return {nullptr, FailureMessage(error, store::FileStep::kOpening)};
@@ -273,9 +312,9 @@ store::Opening PosixScoreFile::OpenForWriting() {
         continue;
       }
     }
-    return {
-        std::make_unique<PosixOpenScoreFile>(std::move(place), std::move(file), status, error == 0),
-        {}};
+    return {std::make_unique<PosixOpenScoreFile>(std::move(place), std::move(lock_file),
+                                                 std::move(file), status, error == 0),
+            {}};
   }
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -44,6 +45,7 @@ using namespace store;
 namespace fs = std::filesystem;
 
 constexpr const char* kName = PosixScoreFile::kName;
+const std::string kLockName = std::string(kName) + ".lock";
 
 // A fresh directory that every user may work in, removed with all it holds.
 class TempDirectory {
@@ -66,8 +68,11 @@ class TempDirectory {
   fs::path path_;
 };
 
-void WriteFile(const fs::path& path, const std::string& content) {
+// The mode is set whatever the umask: by default that of a file made by hand
+// under the usual umask (or by an older game), which every account may read.
+void WriteFile(const fs::path& path, const std::string& content, mode_t mode = 0644) {
   std::ofstream(path, std::ios::binary) << content;
+  ::chmod(path.c_str(), mode);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -357,15 +362,32 @@ std::vector<std::string> Entries(const fs::path& directory) {
   return names;
 }
 
-// Holds HISCORE.DAT the way a save does, in a process of its own, for
-// `seconds` (or until it is killed).
-ChildProcess HolderOfTheFile(const TempDirectory& directory, unsigned seconds) {
-  return ChildProcess(directory.Path(), [seconds] {
+enum class Hold {
+  kAsAGame,  // through the game's own opening, whatever it locks
+  kFileOnly  // as a game of the older version does: HISCORE.DAT alone
+};
+
+// Holds HISCORE.DAT in a process of its own for `seconds` (or until it is
+// killed), then saves 50 the way it holds the file, so that a save which did
+// not wait for it would be overwritten.
+ChildProcess HolderOfTheFile(const TempDirectory& directory, Hold hold, unsigned seconds) {
+  return ChildProcess(directory.Path(), [hold, seconds] {
+    if (hold == Hold::kAsAGame) {
+      PosixScoreFile file;
+      Opening opening = file.OpenForWriting();
+      if (!opening.file) return "no lock: " + opening.failure;
+      ChildProcess::ReportProgress();
+      ::sleep(seconds);
+      const std::optional<console::Text> failure = opening.file->WriteAndClose(" 50 \r\n");
+      return failure ? *failure : std::string("let go");
+    }
     const int descriptor = ::open(kName, O_WRONLY);
     if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0) return std::string("no lock");
     ChildProcess::ReportProgress();
     ::sleep(seconds);
-    return std::string("let go");
+    const std::string twin = std::string(kName) + ".new";
+    WriteFile(twin, " 50 \r\n");
+    return std::string(::rename(twin.c_str(), kName) == 0 ? "let go" : "rename failed");
   });
 }
 
@@ -376,44 +398,74 @@ double ChildrenCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Modes that lock the file alone (its readers may all write it) and that lock
+// the lock file beside it too.
+constexpr mode_t kWritableByItsReaders = 0600;
+constexpr mode_t kReadableByAll = 0644;
+
+std::string Octal(mode_t mode) {
+  std::ostringstream text;
+  text << std::oct << mode;
+  return text.str();
+}
+
 // A game that holds the file and never lets go costs a save a wait of a few
 // seconds, asleep, which fails as for a file held by another process; a game
 // starting reads the settled line at once.
 TEST(PosixScoreFile, HolderThatNeverLetsGoCostsABoundedWait) {
-  TempDirectory directory;
-  WriteFile(directory.File(), " 100 \r\n");
-  ChildProcess holder = HolderOfTheFile(directory, ChildProcess::kTimeLimitSeconds);
-  holder.AwaitProgress();
-  const double cpu_before = ChildrenCpuSeconds();
-  const auto timed = [&directory](Operation operation, float hi_score, const char* expected) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ChildProcess(directory.Path(),
-                           [operation, hi_score] { return Outcome(operation, hi_score); })
-                  .Result(),
-              expected);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  const double saving = timed(Operation::kSave, 600, "600 stopped: Permission denied");
-  EXPECT_GE(saving, 2.5);
-  EXPECT_LT(saving, 10.0);
-  EXPECT_LT(timed(Operation::kLoad, 7, "100"), 1.0) << "the start-up waited for the lock";
-  EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 0.5) << "the wait spun";
-  holder.Kill();
-  holder.Result();
-  EXPECT_EQ(ReadFile(directory.File()), " 100 \r\n");
-  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
-            "600");
+  for (const mode_t mode : {kWritableByItsReaders, kReadableByAll}) {
+    SCOPED_TRACE(Octal(mode));
+    TempDirectory directory;
+    WriteFile(directory.File(), " 100 \r\n", mode);
+    ChildProcess holder =
+        HolderOfTheFile(directory, Hold::kAsAGame, ChildProcess::kTimeLimitSeconds);
+    holder.AwaitProgress();
+    const double cpu_before = ChildrenCpuSeconds();
+    const auto timed = [&directory](Operation operation, float hi_score, const char* expected) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(ChildProcess(directory.Path(),
+                             [operation, hi_score] { return Outcome(operation, hi_score); })
+                    .Result(),
+                expected);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double saving = timed(Operation::kSave, 600, "600 stopped: Permission denied");
+    EXPECT_GE(saving, 2.5);
+    EXPECT_LT(saving, 10.0);
+    EXPECT_LT(timed(Operation::kLoad, 7, "100"), 1.0) << "the start-up waited for the lock";
+    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 0.5) << "the wait spun";
+    holder.Kill();
+    holder.Result();
+    EXPECT_EQ(ReadFile(directory.File()), " 100 \r\n");
+    EXPECT_EQ(
+        ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+        "600");
+  }
 }
 
+struct HolderCase {
+  mode_t mode;
+  Hold hold;
+};
+
+// Also a game of the older version, which locks the file alone, during an
+// upgrade: its save is waited for, and this one's comes after it.
 TEST(PosixScoreFile, SaveWaitsForAHolderThatLetsGo) {
-  TempDirectory directory;
-  WriteFile(directory.File(), " 100 \r\n");
-  ChildProcess holder = HolderOfTheFile(directory, 1);
-  holder.AwaitProgress();
-  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
-            "600");
-  EXPECT_EQ(holder.Result(), "let go");
-  EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+  const HolderCase cases[] = {{kWritableByItsReaders, Hold::kAsAGame},
+                              {kReadableByAll, Hold::kAsAGame},
+                              {kReadableByAll, Hold::kFileOnly}};
+  for (const HolderCase& c : cases) {
+    SCOPED_TRACE(Octal(c.mode) + (c.hold == Hold::kAsAGame ? " as a game" : " file only"));
+    TempDirectory directory;
+    WriteFile(directory.File(), " 100 \r\n", c.mode);
+    ChildProcess holder = HolderOfTheFile(directory, c.hold, 1);
+    holder.AwaitProgress();
+    EXPECT_EQ(
+        ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+        "600");
+    EXPECT_EQ(holder.Result(), "let go");
+    EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+  }
 }
 
 // Between this game's start and its save, another game saved more: that score
@@ -461,9 +513,10 @@ void ExpectStaleTwinHandled(const std::vector<std::pair<Stale, bool>>& cases) {
         ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
         "600");
     EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
-    EXPECT_EQ(Entries(directory.Path()),
-              removed ? (std::vector<std::string>{kName, "victim"})
-                      : (std::vector<std::string>{kName, twin.filename().string(), "victim"}));
+    EXPECT_EQ(
+        Entries(directory.Path()),
+        removed ? (std::vector<std::string>{kName, kLockName, "victim"})
+                : (std::vector<std::string>{kName, kLockName, twin.filename().string(), "victim"}));
     EXPECT_EQ(ReadFile(victim), "keep me");
   }
 }
@@ -627,7 +680,11 @@ TEST(PosixScoreFile, SavesAtOnceKeepTheHighestAndReadersSeeWholeLines) {
       }
     }
     EXPECT_EQ(ReadFile(directory.File()), " 160 \r\n");
-    EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{kName});
+    // The file written in place is writable by all, and needs no lock file.
+    const std::vector<std::string> left = closed_directory
+                                              ? std::vector<std::string>{kName}
+                                              : std::vector<std::string>{kName, kLockName};
+    EXPECT_EQ(Entries(directory.Path()), left);
   }
 }
 
@@ -657,15 +714,15 @@ TEST(PosixScoreFile, KilledSaveLeavesTheOldOrTheNewLine) {
     if (after != before) ++changes;
     before = after;
     const std::vector<std::string> left = Entries(directory.Path());
-    ASSERT_TRUE(left == std::vector<std::string>{kName} ||
-                left == (std::vector<std::string>{kName, std::string(kName) + ".new"}))
+    ASSERT_TRUE(left == (std::vector<std::string>{kName, kLockName}) ||
+                left == (std::vector<std::string>{kName, kLockName, std::string(kName) + ".new"}))
         << "round " << round << ": " << ::testing::PrintToString(left);
   }
   EXPECT_GT(changes, 0);
   // The one save it may have left halfway is cleared away by the next.
   EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 1200); }).Result(),
             "1200");
-  EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{kName});
+  EXPECT_EQ(Entries(directory.Path()), (std::vector<std::string>{kName, kLockName}));
 }
 
 // Played as root among other users: whatever another user (nobody) plants or
@@ -815,29 +872,62 @@ TEST_F(AmongOtherUsers, DirectorySwappedUnderResetsNeverLeadsElsewhere) {
   EXPECT_EQ(Listing(root_only.Path()), before);
 }
 
-// Another account that holds whatever lock it can get on a file the game made,
-// for longer than a save waits, holds no save back: the file gives others no
-// access, so that account cannot open it to lock it.
+struct ReaderCase {
+  const char* file_kind;
+  // Written so beforehand; none: made by a game under the usual umask (0640).
+  std::optional<mode_t> mode;
+  // Whether the other account can open the file to lock it at all.
+  bool lockable;
+};
+
+// Another account that holds whatever lock it can get on the file, for longer
+// than a save waits, holds no save back: a file the game made gives others no
+// access, and where they may read the file, the games lock the lock file
+// beside it, which gives them none either.
 TEST_F(AmongOtherUsers, AReaderOfAnotherAccountCannotHoldSavesBack) {
-  TempDirectory directory;
-  ASSERT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kLoad, 7); }).Result(),
-            "0");
-  ChildProcess holder(
-      directory.Path(),
-      [] {
-        const int descriptor = ::open(kName, O_RDONLY);
-        const bool held = descriptor >= 0 && ::flock(descriptor, LOCK_SH) == 0;
-        ChildProcess::ReportProgress();
-        ::sleep(5);
-        return std::string(held ? "held" : "not held");
-      },
-      Privilege::kUnprivileged);
-  holder.AwaitProgress();
-  EXPECT_EQ(ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
-            "600");
-  EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
-  holder.Kill();
-  holder.Result();
+  const ReaderCase cases[] = {{"made by the game", std::nullopt, false},
+                              {"readable by all", kReadableByAll, true}};
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(c.file_kind);
+    TempDirectory directory;
+    ASSERT_EQ(::chmod(directory.Path().c_str(), 0755), 0);
+    if (c.mode) {
+      WriteFile(directory.File(), " 100 \r\n", *c.mode);
+    } else {
+      ASSERT_EQ(ChildProcess(directory.Path(),
+                             [] {
+                               ::umask(022);
+                               return Outcome(Operation::kLoad, 7);
+                             })
+                    .Result(),
+                "0");
+    }
+    ChildProcess holder(
+        directory.Path(),
+        [] {
+          const int descriptor = ::open(kName, O_RDONLY);
+          if (descriptor >= 0) ::flock(descriptor, LOCK_SH);
+          ChildProcess::ReportProgress();
+          ::sleep(5);
+          return std::string();
+        },
+        Privilege::kUnprivileged);
+    holder.AwaitProgress();
+    const int file = ::open(directory.File().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK, c.lockable)
+        << "the other account's lock";
+    ::close(file);
+    EXPECT_EQ(
+        ChildProcess(directory.Path(), [] { return Outcome(Operation::kSave, 600); }).Result(),
+        "600");
+    EXPECT_EQ(ReadFile(directory.File()), " 600 \r\n");
+    struct stat lock_file {};
+    EXPECT_EQ(::stat((directory.Path() / kLockName).c_str(), &lock_file), 0) << "no lock file";
+    EXPECT_EQ(lock_file.st_mode & 07, 0U) << Octal(lock_file.st_mode);
+    holder.Kill();
+    holder.Result();
+  }
 }
 
 TEST_F(AmongOtherUsers, AnotherUsersFileUnderTheTwinsNameIsLeftAlone) {
