@@ -116,13 +116,22 @@ test('keys without a character and Ctrl combinations are passed over; the browse
   await page.close();
 });
 
-test('after the window narrows the page does not scroll sideways, on every engine', async () => {
+// Zoomed, a window keeps its size in device pixels and changes its size in CSS
+// pixels and its device pixel ratio; the last case changes only the ratio, as
+// a window moved to another screen does.
+const WINDOW_SIZES = [[800, 600, 1], [1280, 720, 1], [640, 480, 1], [640, 360, 2], [427, 240, 3],
+  [1280, 720, 1.5]];
+
+test('after the window narrows or zooms the page does not scroll sideways, on every engine ' +
+  '(WebKit\'s driver cannot zoom: there only the narrower windows)', async () => {
   const page = await rig.browser.newPage();
   await page.setViewport({ width: 1920, height: 1080 });
   await page.goto(rig.server.url(`?clock=${web.MIDNIGHT}`));
   await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');
-  for (const [width, height] of [[800, 600], [1280, 720], [640, 480]]) {
-    await page.setViewport({ width, height });
+  const sizes = web.ENGINE === 'webkit' ? WINDOW_SIZES.filter(([, , ratio]) => ratio === 1)
+    : WINDOW_SIZES;
+  for (const [width, height, deviceScaleFactor] of sizes) {
+    await page.setViewport({ width, height, deviceScaleFactor });
     await page.waitForFunction((w) => innerWidth === w &&
       document.querySelector('#terminal .xterm-screen').getBoundingClientRect().right <= w,
     { timeout: web.SCREEN_TIMEOUT_MS, polling: 20 }, width);
@@ -139,7 +148,7 @@ test('after the window narrows the page does not scroll sideways, on every engin
     // The input field, where an input method shows what is typed, follows
     // the cursor's cell at the new size.
     assert.deepEqual([shown.scrollX, shown.pageWidth <= shown.innerWidth, shown.fieldInGrid],
-      [0, true, true], `${width} x ${height}: ${JSON.stringify(shown)}`);
+      [0, true, true], `${width} x ${height} at ${deviceScaleFactor}: ${JSON.stringify(shown)}`);
   }
   await page.close();
 });

@@ -23,6 +23,8 @@ window.TavrinScoreStore = (() => {
   const CHANGED = 3;
   // What a read that failed found: a store after it checks nothing.
   const UNKNOWN = undefined;
+  // The line the game writes for a high score of 0, which a new file holds.
+  const LINE_FOR_ZERO = new Uint8Array([0x20, 0x30, 0x20, 0x0d, 0x0a]);
 
   const same = (one, other) => (one === null || other === null ? one === other :
     one.length === other.length && one.every((byte, index) => byte === other[index]));
@@ -36,21 +38,32 @@ window.TavrinScoreStore = (() => {
         resolve(null);
         return;
       }
-      // A first visit makes the database and tries a write in the same
-      // transaction, not in one of its own: the answer to each step waits
-      // behind the long tasks that load and open the widget.
+      // A first visit makes the database, tries a write and makes the file the
+      // game would make, all in the same transaction, not in ones of their
+      // own: the answer to each step waits behind the long tasks that load and
+      // open the widget, and the game finds its file and goes straight on to
+      // its title.
       let made = false;
+      let file = null;
       request.onupgradeneeded = () => {
+        let table;
         try {
-          const table = request.result.createObjectStore(TABLE);
+          table = request.result.createObjectStore(TABLE);
           table.put(new Uint8Array(), PROBE);
           table.delete(PROBE);
           made = true;
         } catch {
           request.transaction.abort();
+          return;
+        }
+        try {
+          table.put(LINE_FOR_ZERO, FILE);
+          file = LINE_FOR_ZERO;
+        } catch {
+          // The game makes the file, and says why it cannot.
         }
       };
-      request.onsuccess = () => resolve({ database: request.result, made });
+      request.onsuccess = () => resolve({ database: request.result, made, file });
       request.onerror = () => resolve(null);
     });
   }
@@ -145,10 +158,10 @@ window.TavrinScoreStore = (() => {
       return this.bytes;
     }
 
-    // A first visit finds no file, and the game makes it before its title. It
-    // needs no lock for that: the store checks that there is still no file, and
-    // when another tab has made one meanwhile the game reads it and keeps it
-    // unless it holds less. So the start waits for no lock and no second read.
+    // A game that finds no file makes it before its title. It needs no lock
+    // for that: the store checks that there is still no file, and when another
+    // tab has made one meanwhile the game reads it and keeps it unless it holds
+    // less. So the start waits for no lock and no second read.
     async lock() {
       if (!this.creating) return this.lock_.take();
       this.creating = false;
@@ -236,9 +249,9 @@ window.TavrinScoreStore = (() => {
   return {
     // The stored file, or the one in memory when the browser keeps nothing.
     async open() {
-      const { database = null, made = false } = (await opened) || {};
-      // A database just made holds no file.
-      const opening = made ? { file: null } : database && await takesWrites(database);
+      const { database = null, made = false, file = null } = (await opened) || {};
+      // A database just made holds the file it was made with, if any.
+      const opening = made ? { file } : database && await takesWrites(database);
       return opening ? new StoredFile(database, opening) : new FileInMemory();
     },
   };
