@@ -4,31 +4,40 @@
 
 namespace tavrin::console {
 
-void FramePainter::PaintFrame(int lines, std::optional<Position> park) {
+void FramePainter::PaintFrame(int lines, bool cleared, std::optional<Position> park) {
   Trials best;
   // Without a scroll of the terminal, cells the model never wrote would stay
   // behind on their old rows; that is fine only when there are none.
   const bool in_place = lines == 0 || frame_.AllWritten(Screen::kScrollRows);
+  const bool erase_all = frame_.AllWritten(Screen::kRows);
+  // The ways in the order of preference, which decides between two of the
+  // same length. After a clear of the model, erasing everything is usually by
+  // far the shortest, so it is painted first: the others are then given up
+  // early, instead of each painting most of the screen.
+  const int kInPlace = 0;
+  const int kScroll = 1;
+  const int kEraseAll = 2;
+  const int kEraseBelow = 3;
+  const auto paint_erased = [&](FramePainter& painter) {
+    painter.pen_.EraseAll();
+    painter.PaintFrom(0, park);
+  };
+  if (erase_all && cleared) Try(best, kEraseAll, paint_erased);
   if (in_place) {
-    Try(best, [&](FramePainter& painter) { painter.PaintFrom(0, park); });
+    Try(best, kInPlace, [&](FramePainter& painter) { painter.PaintFrom(0, park); });
   }
   if (lines > 0) {
-    Try(best, [&](FramePainter& painter) {
+    Try(best, kScroll, [&](FramePainter& painter) {
       painter.pen_.ScrollRegionUp(lines);
       painter.PaintFrom(0, park);
     });
   }
-  if (frame_.AllWritten(Screen::kRows)) {
-    Try(best, [&](FramePainter& painter) {
-      painter.pen_.EraseAll();
-      painter.PaintFrom(0, park);
-    });
-  }
+  if (erase_all && !cleared) Try(best, kEraseAll, paint_erased);
   // Blanks below the cursor, or below the start of its row, can go first.
   if (in_place && shown_.cursor) {
     for (const Position from : {*shown_.cursor, Position{shown_.cursor->row, 1}}) {
       if (!MayEraseBelow(from)) continue;
-      Try(best, [&](FramePainter& painter) {
+      Try(best, kEraseBelow, [&](FramePainter& painter) {
         painter.pen_.EraseBelow(from);
         painter.PaintFrom(0, park);
       });
@@ -41,17 +50,31 @@ std::size_t FramePainter::Remaining() const {
   return limit_ == kNoLimit ? kNoLimit : limit_ - std::min(limit_, out_.size());
 }
 
-// Paints one way on a copy of the shadow and keeps it when it is the shortest yet.
+// Paints one way on a copy of the shadow and keeps it when it is the shortest
+// yet, or as short as the best and preferred to it (a lower `preference`).
 template <typename Paint>
-void FramePainter::Try(Trials& trials, Paint paint) const {
+void FramePainter::Try(Trials& trials, int preference, Paint paint) const {
   const Trial* best = trials.Best();
+  const bool wins_tie = best && preference < trials.best_preference;
   const int slot = trials.best == 0 ? 1 : 0;
   Trial& trial = trials.slots[slot].emplace(shown_);
-  FramePainter painter(frame_, shape_, trial.shown, trial.out,
-                       best ? std::min(best->out.size(), Remaining()) : Remaining());
+  const std::size_t limit =
+      best ? std::min(best->out.size() + (wins_tie ? 1 : 0), Remaining()) : Remaining();
+  FramePainter painter(frame_, shape_, trial.shown, trial.out, limit);
   painter.erase_below_ = erase_below_;
   paint(painter);
-  if (!best || trial.out.size() < best->out.size()) trials.best = slot;
+  if (!best || trial.out.size() < best->out.size() ||
+      (wins_tie && trial.out.size() == best->out.size())) {
+    trials.best = slot;
+    trials.best_preference = preference;
+  }
+}
+
+// The ways tried in the order of preference: each one is kept only when it is
+// shorter than the best so far.
+template <typename Paint>
+void FramePainter::Try(Trials& trials, Paint paint) const {
+  Try(trials, trials.best_preference + 1, paint);
 }
 
 void FramePainter::Adopt(const Trials& trials) {

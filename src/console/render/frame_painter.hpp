@@ -31,9 +31,9 @@ class FramePainter {
         erase_below_(shape.IsExact()) {}
 
   // Paints the frame the cheapest of the ways that are correct after `lines`
-  // scrolls of the model (0 when it was cleared or did not scroll), leaving the
-  // cursor at `park` when given.
-  void PaintFrame(int lines, std::optional<Position> park);
+  // scrolls of the model (0 when it was `cleared` or did not scroll), leaving
+  // the cursor at `park` when given.
+  void PaintFrame(int lines, bool cleared, std::optional<Position> park);
 
  private:
   struct Trial {
@@ -48,10 +48,13 @@ class FramePainter {
     const Trial* Best() const { return best < 0 ? nullptr : &*slots[best]; }
     std::optional<Trial> slots[2];
     int best = -1;  // which slot holds the best, or none yet
+    int best_preference = -1;
   };
 
   bool OverLimit() const { return out_.size() >= limit_; }
   std::size_t Remaining() const;
+  template <typename Paint>
+  void Try(Trials& trials, int preference, Paint paint) const;
   template <typename Paint>
   void Try(Trials& trials, Paint paint) const;
   void Adopt(const Trials& trials);
