@@ -1,6 +1,7 @@
 #include "console/render/frame_painter.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace tavrin::console {
 
@@ -70,11 +71,11 @@ void FramePainter::Try(Trials& trials, int preference, Paint paint) const {
   }
 }
 
-// The ways tried in the order of preference: each one is kept only when it is
+// Ways tried in their order of preference: each one is kept only when it is
 // shorter than the best so far.
 template <typename Paint>
 void FramePainter::Try(Trials& trials, Paint paint) const {
-  Try(trials, trials.best_preference + 1, paint);
+  Try(trials, std::numeric_limits<int>::max(), paint);
 }
 
 void FramePainter::Adopt(const Trials& trials) {
