@@ -5,8 +5,10 @@
 
 namespace tavrin::console {
 
-void FramePainter::PaintFrame(int lines, bool cleared, std::optional<Position> park) {
+void FramePainter::PaintFrame(int scrolled, bool cleared, std::optional<Position> park) {
   Trials best;
+  // A clear leaves nothing of the old rows to scroll.
+  const int lines = cleared ? 0 : scrolled;
   // Without a scroll of the terminal, cells the model never wrote would stay
   // behind on their old rows; that is fine only when there are none.
   const bool in_place = lines == 0 || frame_.AllWritten(Screen::kScrollRows);
@@ -15,10 +17,10 @@ void FramePainter::PaintFrame(int lines, bool cleared, std::optional<Position> p
   // same length. After a clear of the model, erasing everything is usually by
   // far the shortest, so it is painted first: the others are then given up
   // early, instead of each painting most of the screen.
-  const int kInPlace = 0;
-  const int kScroll = 1;
-  const int kEraseAll = 2;
-  const int kEraseBelow = 3;
+  constexpr int kInPlace = 0;
+  constexpr int kScroll = 1;
+  constexpr int kEraseAll = 2;
+  constexpr int kEraseBelow = 3;
   const auto paint_erased = [&](FramePainter& painter) {
     painter.pen_.EraseAll();
     painter.PaintFrom(0, park);

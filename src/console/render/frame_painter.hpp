@@ -30,10 +30,10 @@ class FramePainter {
         // Erasing below reaches past the program's cells on a larger terminal.
         erase_below_(shape.IsExact()) {}
 
-  // Paints the frame the cheapest of the ways that are correct after `lines`
-  // scrolls of the model (0 when it was `cleared` or did not scroll), leaving
-  // the cursor at `park` when given.
-  void PaintFrame(int lines, bool cleared, std::optional<Position> park);
+  // Paints the frame the cheapest of the ways that are correct after the
+  // model `scrolled` that many lines or was `cleared`, leaving the cursor at
+  // `park` when given.
+  void PaintFrame(int scrolled, bool cleared, std::optional<Position> park);
 
  private:
   struct Trial {

@@ -53,8 +53,7 @@ void Renderer::Present(const Screen& screen, std::string& out, bool handing_back
     park = Position{screen.Cursor().row, std::min(screen.Cursor().col, Screen::kCols)};
   }
   const Frame frame(screen);
-  FramePainter(frame, shape_, shown_, out)
-      .PaintFrame(changes.cleared ? 0 : changes.scrolled, changes.cleared, park);
+  FramePainter(frame, shape_, shown_, out).PaintFrame(changes.scrolled, changes.cleared, park);
 
   if (show_cursor && cursor_visible_ != true) {
     out += sequences::kShowCursor;
