@@ -3,7 +3,7 @@
 // The page on the screens players bring, touch screens under chromium's
 // device emulation (the other engines have none), a laptop's on every engine:
 // the board inside the visual viewport from the first frame that shows it and
-// as large as the space allows, no sideways scroll, the on-screen keys on the
+// as large as the space allows, that frame showing the title, no sideways scroll, the on-screen keys on the
 // screen and off the board, the frames' lines joined in a screenshot, and the
 // keyboard with the game without a tap, also after a click beside the board.
 // A turned phone lays the page out again.
@@ -65,11 +65,19 @@ function geometry() {
   };
 }
 
-// Before the page's scripts: the geometry at the first frame that shows the board.
+// Before the page's scripts: the geometry at the first frame that shows the
+// board, and the text that frame drew (read once it is drawn).
 function recordFirstFrame(measure) {
   const look = () => {
-    if (document.querySelector('#terminal .xterm-screen')) window.firstFrame = measure();
-    else requestAnimationFrame(look);
+    if (!document.querySelector('#terminal .xterm-screen')) {
+      requestAnimationFrame(look);
+      return;
+    }
+    const geometry = measure();
+    setTimeout(() => {
+      const rows = document.querySelector('#terminal .xterm-rows');
+      window.firstFrame = { ...geometry, text: rows.textContent.replace(/\u00a0/g, ' ') };
+    });
   };
   requestAnimationFrame(look);
 }
@@ -145,7 +153,10 @@ for (const [device, viewport, keysAt] of DEVICES) {
       await page.goto(rig.server.withPrelude(`() => (${recordFirstFrame})(${geometry})`,
         `?clock=${web.MIDNIGHT}`));
       await page.waitForFunction(() => window.firstFrame, { timeout: web.SCREEN_TIMEOUT_MS });
-      assertFitted(await page.evaluate(() => window.firstFrame), keysAt, 'the first frame');
+      const first = await page.evaluate(() => window.firstFrame);
+      assertFitted(first, keysAt, 'the first frame');
+      assert.ok(first.text.includes('Do you want instructions? <r/y/N>'),
+        `the first frame that shows the board shows no title: ${first.text}`);
 
       // The keyboard is the game's without a tap.
       await web.waitText(page, 'Do you want instructions? <r/y/N>', 'the title screen');

@@ -47,6 +47,10 @@ window.TavrinGameBridge = (() => {
     let ended = false;
     let broken = false;
     let game = null;
+    // Settles once the game first waits for a key or stops: its first screen
+    // is then complete.
+    let firstScreenDone;
+    const firstScreen = new Promise((resolve) => { firstScreenDone = resolve; });
 
     function write(bytes) {
       view.write(bytes, () => {
@@ -81,6 +85,7 @@ window.TavrinGameBridge = (() => {
       return new Promise((resolve) => {
         let timer = 0;
         awaitingKey = true;
+        firstScreenDone();
         if (unparsed === 0) view?.settled();
         wake = () => {
           wake = null;
@@ -94,6 +99,7 @@ window.TavrinGameBridge = (() => {
 
     function fault(reason) {
       if (broken) return;
+      firstScreenDone();
       broken = true;
       running = false;
       ended = false;
@@ -133,6 +139,7 @@ window.TavrinGameBridge = (() => {
       element('fault').hidden = true;
       view?.fit();
       game.ccall('tavrin_play', 'number', [], [], { async: true }).then(() => {
+        firstScreenDone();
         running = false;
         ended = true;
         element('ended').hidden = false;
@@ -164,11 +171,22 @@ window.TavrinGameBridge = (() => {
 
     const drawn = () => view !== null && unparsed === 0;
     return {
-      // Shows what the game wrote so far on `shown`, and all it writes later.
+      firstScreen,
+      // What the game wrote before a view was attached, handed over once: the
+      // widget shows it from its first frame.
+      takeUnshown() {
+        const bytes = unshown;
+        unshown = [];
+        unparsed -= bytes.length;
+        return bytes;
+      },
+      // Shows what the game wrote so far and was not taken on `shown`, and all
+      // it writes later.
       attach(shown) {
         view = shown;
         for (const bytes of unshown) write(bytes);
         unshown = [];
+        if (unparsed === 0 && awaitingKey) view.settled();
       },
       // A key typed: the game takes it while it plays; Enter after the end
       // plays again.

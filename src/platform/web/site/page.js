@@ -1,9 +1,9 @@
 'use strict';
 // Tavrin. Copyright (c) 2026 the Tavrin developers; MIT License, in LICENSE.txt.
 // The page put together: the game (game_bridge.js) started at once, the widget
-// (widget.js) and the keys (input.js) once the document is read, the copy for
-// screen readers, the offline copy of the site, and window.tavrin for tests
-// and tools.
+// (widget.js) and the keys (input.js) once the document is read and the game's
+// first screen is complete, the copy for screen readers, the offline copy of
+// the site, and window.tavrin for tests and tools.
 (() => {
   const element = (id) => document.getElementById(id);
   // The board's line of answers, and the row where a guess is typed (from 1).
@@ -18,8 +18,15 @@
 
   document.addEventListener('DOMContentLoaded', () => {
     TavrinInput.placeTouchKeys();
-    const widget = TavrinWidget.open();
+    // The board appears with the game's first screen on it (before it, it
+    // would be as black as the page).
+    TavrinWidget.make();
+    session.firstScreen.then(() => TavrinWidget.open(session.takeUnshown(), attach));
+  });
 
+  // Everything that takes the open widget: the keys, the copy for screen
+  // readers, and the game's view.
+  function attach(widget) {
     // The game waits for a key with all it wrote shown. The renderer that
     // suits the machine and the offline copy wait for the first time, so that
     // they do not slow the start. The copy for screen readers follows once the
@@ -49,7 +56,9 @@
     };
 
     TavrinInput.attach(widget, session.press, TavrinWidget.fit);
-    TavrinWidget.focus();
+    // Giving the widget the keyboard lays the page out again, which would
+    // delay the first frame; a key typed before reaches the game all the same.
+    TavrinWidget.afterFrame(TavrinWidget.focus, 100);
     session.attach({
       write: (bytes, done) => widget.write(bytes, done),
       fit: TavrinWidget.fit,
@@ -63,7 +72,7 @@
         reader.forget();
       },
     });
-  });
+  }
 
   function keepOffline() {
     if (!('serviceWorker' in navigator)) return;

@@ -21,8 +21,6 @@ window.TavrinWidget = (() => {
 
   let terminal = null;
   let boxLines = null;
-  // The widget tells no one whether its cursor is shown, so the page follows
-  // the sequences that show and hide it.
   let cursorVisible = true;
 
   // Again whenever the visual viewport changes: a resize, a rotation, an
@@ -49,41 +47,65 @@ window.TavrinWidget = (() => {
     terminal.textarea.style.top = `${buffer.cursorY * screen.height / ROWS}px`;
   }
 
-  // Opens the widget in #terminal and gives it back (xterm.js's Terminal). The
-  // font size fits what stands beside the board, which is then in place.
-  function open() {
-    // Grey on black, as the game was drawn; white where more contrast is
-    // asked; where colours are forced, the system's, as on the rest of the page.
-    const moreContrast = matchMedia('(prefers-contrast: more)');
-    const forced = matchMedia('(forced-colors: active)');
-    const colours = () => {
-      if (forced.matches) return systemColours();
-      const foreground = moreContrast.matches ? '#ffffff' : '#aaaaaa';
-      return { foreground, background: '#000000' };
+  // Grey on black, as the game was drawn; white where more contrast is asked;
+  // where colours are forced, the system's, as on the rest of the page.
+  const moreContrast = matchMedia('(prefers-contrast: more)');
+  const forced = matchMedia('(forced-colors: active)');
+  function colours() {
+    if (forced.matches) return systemColours();
+    const foreground = moreContrast.matches ? '#ffffff' : '#aaaaaa';
+    return { foreground, background: '#000000' };
+  }
+  function theme() {
+    const { foreground, background } = colours();
+    return {
+      background, foreground, cursor: foreground, cursorAccent: background, black: background,
+      white: foreground,
     };
-    const theme = () => {
-      const { foreground, background } = colours();
-      return {
-        background, foreground, cursor: foreground, cursorAccent: background, black: background,
-        white: foreground,
-      };
-    };
+  }
 
-    // The first frame that shows the board shows it at its fitted size.
-    const widget = new Terminal({
+  // The widget made and not yet open: it is made as soon as its script has
+  // run, while the game may still be on its way to its first screen.
+  let unopened = null;
+  function make() {
+    unopened = new Terminal({
       cols: COLUMNS,
       rows: ROWS,
       scrollback: 0,
       fontFamily: FONT_FAMILY,
-      fontSize: TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY),
       customGlyphs: true,
       cursorStyle: 'underline',
       cursorInactiveStyle: 'underline',
       cursorBlink: true,
       theme: theme(),
     });
-    widget.open(element('terminal'));
-    terminal = widget;
+    followCursorMode(unopened);
+    unopened.onBell(ring);
+  }
+
+  // Opens the widget in #terminal showing `initial` (the bytes written so far)
+  // and gives it (xterm.js's Terminal) to `opened`. The font size fits what
+  // stands beside the board, which is then in place.
+  function open(initial, opened) {
+    const widget = unopened;
+    unopened = null;
+    // The first frame that shows the board shows all that was written, at the
+    // board's fitted size: the widget parses what it is given in a task of its
+    // own, which would otherwise come after that frame.
+    for (const bytes of initial) widget.write(bytes);
+    widget.write('', () => {
+      widget.options.fontSize =
+        TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
+      widget.open(element('terminal'));
+      terminal = widget;
+      decorate(widget);
+      opened(widget);
+    });
+  }
+
+  // What the open widget has around it: the frames' lines, the board's
+  // background, the colours that follow the system's, the fit on a resize.
+  function decorate(widget) {
     // The box lines join from a frame after the first: drawn over it, they
     // would make the first one wait.
     boxLines = new TavrinBoxLines.BoxLines(widget, colours);
@@ -108,7 +130,11 @@ window.TavrinWidget = (() => {
 
     window.addEventListener('resize', fit);
     window.visualViewport?.addEventListener('resize', fit);
+  }
 
+  // The widget tells no one whether its cursor is shown, so the page follows
+  // the sequences that show and hide it.
+  function followCursorMode(widget) {
     const cursorMode = (visible) => (params) => {
       if (params.includes(25)) cursorVisible = visible;
       return false;
@@ -119,9 +145,6 @@ window.TavrinWidget = (() => {
       cursorVisible = true;
       return false;
     });
-
-    widget.onBell(ring);
-    return widget;
   }
 
   // The system's text and background colours, as #rrggbb.
@@ -195,6 +218,7 @@ window.TavrinWidget = (() => {
   return {
     ROWS,
     afterFrame,
+    make,
     open,
     fit,
     focus: () => terminal?.focus(),
