@@ -28,7 +28,7 @@ window.TavrinGameBridge = (() => {
   }
 
   // Starts loading the game and the stored file at once, and the game as soon
-  // as both are there.
+  // as its code is there.
   function start() {
     // What the widget shows, once attached: write(bytes, done), fit(), focus(),
     // settled() when the game waits for a key with all it wrote shown,
@@ -113,6 +113,22 @@ window.TavrinGameBridge = (() => {
     window.addEventListener('error', (event) => running && fault(event.error || event.message));
     window.addEventListener('unhandledrejection', (event) => running && fault(event.reason));
 
+    // The stored file, once open. The game starts as soon as its code is
+    // there, and waits for the file at its first use of it: what it does
+    // before (most of its start) is done meanwhile.
+    let store = null;
+    const storeOpen = TavrinScoreStore.open().then((opened) => {
+      store = opened;
+      if (!store.kept) {
+        element('note').hidden = false;
+        view?.fit();
+      }
+    });
+    const whenOpen = (use) => async (...args) => {
+      await storeOpen;
+      return use(...args);
+    };
+
     const page = {
       show,
       waitForInput,
@@ -120,17 +136,20 @@ window.TavrinGameBridge = (() => {
       takeInput: takeKey,
       sleep: (milliseconds) => new Promise((done) => setTimeout(done, milliseconds)),
       clock,
-      store: null,
+      // taken() comes after a read and unlock() after a lock, with the file open.
+      store: {
+        read: whenOpen(() => store.read()),
+        taken: () => store.taken(),
+        lock: whenOpen(() => store.lock()),
+        unlock: () => store.unlock(),
+        write: whenOpen((bytes, onlyIfUnchanged) => store.write(bytes, onlyIfUnchanged)),
+      },
       failed: (bytes) => {
         element('fault').textContent = `The game stopped: ${decoder.decode(bytes)}`;
         element('fault').hidden = false;
         view?.fit();
       },
     };
-    const loading = Promise.all([
-      TavrinScoreStore.open(),
-      createTavrin({ page, onAbort: fault }),
-    ]);
 
     function play() {
       running = true;
@@ -159,12 +178,7 @@ window.TavrinGameBridge = (() => {
     }
     element('again').addEventListener('click', playAgain);
 
-    loading.then(([store, module]) => {
-      page.store = store;
-      if (!store.kept) {
-        element('note').hidden = false;
-        view?.fit();
-      }
+    createTavrin({ page, onAbort: fault }).then((module) => {
       game = module;
       play();
     }, fault);

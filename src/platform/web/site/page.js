@@ -11,9 +11,9 @@
   const GUESS_ROW = 13;
 
   // The game and the stored file begin to load at once, and the game starts as
-  // soon as both are there, while the widget's script (deferred, so run after
-  // this one) may still be read; what the game shows meanwhile waits for the
-  // widget.
+  // soon as its code is there, while the widget's script (deferred, so run
+  // after this one) may still be read; what the game shows meanwhile waits for
+  // the widget.
   const session = TavrinGameBridge.start();
 
   document.addEventListener('DOMContentLoaded', () => {
