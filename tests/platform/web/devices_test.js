@@ -2,11 +2,11 @@
 'use strict';
 // The page on the screens players bring, touch screens under chromium's
 // device emulation (the other engines have none), a laptop's on every engine:
-// the board inside the visual viewport from the first frame that shows it and
-// as large as the space allows, that frame showing the title, no sideways scroll, the on-screen keys on the
-// screen and off the board, the frames' lines joined in a screenshot, and the
-// keyboard with the game without a tap, also after a click beside the board.
-// A turned phone lays the page out again.
+// the board inside the visual viewport from the first frame that shows it, with
+// the title, and as large as the space allows, no sideways scroll, the
+// on-screen keys on the screen and off the board, the frames' lines joined in a
+// screenshot, and the keyboard with the game without a tap, also after a click
+// beside the board. A turned phone lays the page out again.
 //
 // Usage: node devices_test.js SITE-DIR NPM-DIR
 
