@@ -23,11 +23,15 @@ window.TavrinWidget = (() => {
   let boxLines = null;
   let cursorVisible = true;
 
+  // The font size for the board, with the page laid out around it.
+  const fittedFontSize = () =>
+    TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
+
   // Again whenever the visual viewport changes: a resize, a rotation, an
   // on-screen keyboard, and whenever a note comes or goes beside the board.
   function fit() {
     if (!terminal) return;
-    const size = TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
+    const size = fittedFontSize();
     if (size === terminal.options.fontSize) return;
     terminal.options.fontSize = size;
     const drawn = terminal.onRender(() => {
@@ -94,8 +98,7 @@ window.TavrinWidget = (() => {
     // own, which would otherwise come after that frame.
     for (const bytes of initial) widget.write(bytes);
     widget.write('', () => {
-      widget.options.fontSize =
-        TavrinLayout.arrange(element('game'), element('beside-board'), FONT_FAMILY);
+      widget.options.fontSize = fittedFontSize();
       widget.open(element('terminal'));
       terminal = widget;
       decorate(widget);
