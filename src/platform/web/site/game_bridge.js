@@ -52,9 +52,15 @@ window.TavrinGameBridge = (() => {
     let firstScreenDone;
     const firstScreen = new Promise((resolve) => { firstScreenDone = resolve; });
 
+    const drawn = () => view !== null && unparsed === 0;
+    const settleIfDrawn = () => {
+      if (awaitingKey && drawn()) view.settled();
+    };
+
     function write(bytes) {
       view.write(bytes, () => {
-        if (--unparsed === 0 && awaitingKey) view.settled();
+        --unparsed;
+        settleIfDrawn();
       });
     }
 
@@ -86,7 +92,7 @@ window.TavrinGameBridge = (() => {
         let timer = 0;
         awaitingKey = true;
         firstScreenDone();
-        if (unparsed === 0) view?.settled();
+        settleIfDrawn();
         wake = () => {
           wake = null;
           awaitingKey = false;
@@ -183,7 +189,6 @@ window.TavrinGameBridge = (() => {
       play();
     }, fault);
 
-    const drawn = () => view !== null && unparsed === 0;
     return {
       firstScreen,
       // What the game wrote before a view was attached, handed over once: the
@@ -200,7 +205,7 @@ window.TavrinGameBridge = (() => {
         view = shown;
         for (const bytes of unshown) write(bytes);
         unshown = [];
-        if (unparsed === 0 && awaitingKey) view.settled();
+        settleIfDrawn();
       },
       // A key typed: the game takes it while it plays; Enter after the end
       // plays again.
